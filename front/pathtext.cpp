@@ -1,0 +1,1 @@
+#include "pathtext.hpp"

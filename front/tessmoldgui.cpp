@@ -1,0 +1,1 @@
+#include "tessmoldgui.hpp"

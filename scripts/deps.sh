@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need; skips what is there.
+set -euo pipefail
+
+packages=(
+  g++ cmake pkg-config googletest libgtest-dev
+  tcl8.6-dev tk8.6-dev tkdnd
+  libmagick++-6.q16-dev imagemagick
+)
+if [ "${1:-}" = "--test" ]; then
+  # A virtual display, a keyboard/mouse driver, fonts for Tk, and a voxel editor to open our files.
+  packages+=(xvfb xauth xdotool x11-utils fonts-dejavu-core goxel)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds into build/ and runs the whole test suite.
+# Without a display it starts its own Xvfb for the window tests.
+# --sanitize builds into build-asan with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh --test
+
+builddir=build
+cmakeflags=()
+if [ "${1:-}" = "--sanitize" ]; then
+  builddir=build-asan
+  cmakeflags=(-DTESSMOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # Leaks and races inside Tk, Xlib and ImageMagick are theirs, not ours.
+  export ASAN_OPTIONS="detect_leaks=1:suppressions=$PWD/tests/sanitizer/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+
+cmake -S . -B "$builddir" "${cmakeflags[@]}"
+cmake --build "$builddir" -j"$(nproc)"
+
+xvfbpid=""
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfbpid=$!
+    export DISPLAY=":$n"
+    break
+  done
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  trap '[ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null || true' EXIT
+fi
+
+ctest --test-dir "$builddir" --output-on-failure -j"$(nproc)"
