@@ -1,12 +1,188 @@
-// Placeholder until the preview is written: links, does nothing yet.
+// preview.cpp: the preview canvas with its guide lines, and the four actions that bring it up
+// to date (open-file dialog, "reload", key presses in the width field, file drops).
 #include "preview.hpp"
+
+#include "pathtext.hpp"
+#include "picture.hpp"
+#include "tessmoldgui.hpp"
+#include "tkglue.hpp"
+
+#include <Magick++.h>
+
+#include <stdexcept>
+#include <vector>
 
 namespace gui {
 
-void addchoosingcommands(Tcl_Interp*) {}
+namespace {
 
-std::optional<previewsize> reload1(Tcl_Interp*) { return std::nullopt; }
+std::string fname1;     // path of the last preview attempt
+std::string dir1;       // directory of the file last chosen or dropped
+std::string canvas1;    // path name of the preview canvas; empty before the first preview
+std::string imgphoto1;  // name of the photo image it shows; empty before the first preview
+int canvases = 0;       // numbers the canvases: a new one exists before the old one goes
 
-void drawline(Tcl_Interp*, int, int, int) {}
+constexpr int maxwidth = 765;
+constexpr int maxheight = 255;
+
+void discard(Tcl_Interp* interp, const std::string& canvas, const std::string& photo)
+{
+    try {
+        if (!canvas.empty()) call(interp, {"destroy", canvas});
+        if (!photo.empty()) call(interp, {"image", "delete", photo});
+    } catch (const tclerror&) {
+        // Already gone; nothing else holds them.
+    }
+}
+
+void drawguide(Tcl_Interp* interp, long long x, int sh, const char* colour)
+{
+    const std::string xs = std::to_string(x);
+    call(interp, {canvas1, "create", "line", xs, "0", xs, std::to_string(sh), "-fill", colour, "-width", "2"});
+}
+
+// One command from Tcl objects, for arguments that must reach Tk as lists, not as text.
+std::string callobjs(Tcl_Interp* interp, std::vector<Tcl_Obj*> objv)
+{
+    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
+    const int rc = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    std::string result = Tcl_GetStringResult(interp);
+    if (rc != TCL_OK) throw tclerror(result);
+    return result;
+}
+
+Tcl_Obj* textobj(const std::string& s) { return Tcl_NewStringObj(s.data(), static_cast<int>(s.size())); }
+
+Tcl_Obj* listobj(std::vector<Tcl_Obj*> items)
+{
+    return Tcl_NewListObj(static_cast<int>(items.size()), items.data());
+}
+
+// The end of every action: a fresh preview of the path field, then its guide lines.
+void previewandlines(Tcl_Interp* interp)
+{
+    if (const std::optional<previewsize> s = reload1(interp)) drawline(interp, s->width, s->sw, s->sh);
+}
+
+void filedlg1(Tcl_Interp* interp, const std::vector<std::string>&)
+{
+    Tcl_Obj* ftype = listobj({listobj({textobj("png file"), listobj({textobj("*.png")})})});
+    const std::string fname = callobjs(
+        interp, {textobj("tk_getOpenFile"), textobj("-filetypes"), ftype, textobj("-initialdir"), textobj(dir1)});
+    if (fname.empty()) return;
+    dir1 = dirpart(fname);
+    settext(interp, txtbox1, fname);
+    previewandlines(interp);
+}
+
+void reloadfunc1(Tcl_Interp* interp, const std::vector<std::string>&) { previewandlines(interp); }
+
+// Bound on the field itself, so it runs before the class binding inserts the key: the lines
+// follow the text as it stood before this key.
+void setwidth1(Tcl_Interp* interp, const std::vector<std::string>&) { previewandlines(interp); }
+
+void drop1(Tcl_Interp* interp, const std::vector<std::string>& args)
+{
+    const std::string path = droppath(args.empty() ? std::string() : args[0]);
+    dir1 = dirpart(path);
+    settext(interp, txtbox1, path);
+    previewandlines(interp);
+}
+
+}  // namespace
+
+fitsize previewfit(int width, int height)
+{
+    const double s1 = static_cast<double>(width) / 800 > static_cast<double>(height) / 400
+                          ? 800.0 / width
+                          : 400.0 / height;
+    return {static_cast<int>(s1 * width), static_cast<int>(s1 * height)};
+}
+
+std::optional<linexs> guidelines(long long w1, int width, int sw)
+{
+    if (width <= 0) return std::nullopt;
+    // Exact for every w1 of up to 2^53; beyond that no line could be seen anyway.
+    const double perw1 = static_cast<double>(w1) / width;
+    const double blue = sw * perw1;
+    const double green = sw * (1.0 - perw1);
+    // Truncation is defined only inside long long's range, and the "- 1" must not leave it.
+    auto fits = [](double p) { return p > -0x1p63 && p < 0x1p63; };
+    if (!fits(blue) || !fits(green)) return std::nullopt;
+    return linexs{static_cast<long long>(blue) - 1, static_cast<long long>(green) - 1};
+}
+
+std::string droppath(const std::string& data)
+{
+    int argc = 0;
+    const char** argv = nullptr;
+    if (Tcl_SplitList(nullptr, data.c_str(), &argc, &argv) != TCL_OK) return data;
+    std::string path = argc == 1 ? std::string(argv[0]) : data;
+    Tcl_Free(reinterpret_cast<char*>(argv));
+    return path;
+}
+
+void addchoosingcommands(Tcl_Interp* interp)
+{
+    addcommand(interp, "filedlg1", filedlg1);
+    addcommand(interp, "reloadfunc1", reloadfunc1);
+    addcommand(interp, "setwidth1", setwidth1);
+    addcommand(interp, "drop1", drop1);
+}
+
+std::optional<previewsize> reload1(Tcl_Interp* interp)
+{
+    fname1 = gettext(interp, txtbox1);
+    Magick::Image img1 = tessmold::decodepicture(tessmold::readfile(fname1));
+    const int width = static_cast<int>(img1.columns());
+    const int height = static_cast<int>(img1.rows());
+    if (img1.columns() > maxwidth) {
+        messagebox(interp, "ok", "error", "image width over. >765");
+        return std::nullopt;
+    }
+    if (img1.rows() > maxheight) {
+        messagebox(interp, "ok", "error", "image height over. >255");
+        return std::nullopt;
+    }
+    const fitsize fit = previewfit(width, height);
+    Magick::Geometry size(fit.sw, fit.sh);
+    size.aspect(true);  // exactly sw x sh
+    img1.sample(size);
+
+    // The new preview is built whole beside the old one, so a failure leaves the old one shown.
+    std::string photo;
+    const std::string canvas = ".preview" + std::to_string(++canvases);
+    try {
+        photo = call(interp, {"image", "create", "photo"});
+        putphoto(interp, photo, img1);
+        call(interp, {"canvas", canvas, "-width", std::to_string(fit.sw), "-height", std::to_string(fit.sh)});
+        call(interp, {canvas, "configure", "-bg", "pink"});
+        call(interp, {"pack", canvas});
+        call(interp, {canvas, "create", "image", "0", "0", "-anchor", "nw", "-image", photo});
+        call(interp, {"place", canvas, "-x", "100", "-y", "300"});
+        registerdrop(interp, canvas);
+    } catch (...) {
+        discard(interp, canvas, photo);
+        throw;
+    }
+    const std::string oldcanvas = canvas1, oldphoto = imgphoto1;
+    canvas1 = canvas;
+    imgphoto1 = photo;
+    discard(interp, oldcanvas, oldphoto);
+    return previewsize{width, height, fit.sw, fit.sh};
+}
+
+void drawline(Tcl_Interp* interp, int width, int sw, int sh)
+{
+    const std::string w1str = gettext(interp, txtbox1w1);
+    if (w1str.empty()) return;
+    const std::optional<long long> w1 = wholenumber(w1str);
+    if (!w1) throw std::invalid_argument("the width field holds no whole number");
+    const std::optional<linexs> x = guidelines(*w1, width, sw);
+    if (!x) throw std::out_of_range("the guide lines lie beyond any coordinate");
+    drawguide(interp, x->blue, sh, "blue");
+    drawguide(interp, x->green, sh, "green");
+}
 
 }  // namespace gui

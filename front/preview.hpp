@@ -17,6 +17,27 @@ struct previewsize {
     int sh;      // the preview's height on screen
 };
 
+// The preview's size on screen for a picture of `width` x `height` pixels (both at least 1):
+// scaled to fit 800 x 400 keeping the aspect ratio, in double arithmetic, truncated.
+struct fitsize {
+    int sw;
+    int sh;
+};
+fitsize previewfit(int width, int height);
+
+// The x of the blue line (end of the first w1 picture columns) and of the green line (start of
+// the last w1 columns) on a preview `sw` wide of a picture `width` wide. No value when `width`
+// is not positive or a position does not fit a long long.
+struct linexs {
+    long long blue;
+    long long green;
+};
+std::optional<linexs> guidelines(long long w1, int width, int sw);
+
+// The path named by a drop's data: tkdnd hands files as a Tcl list, so a list of exactly one
+// path gives that path; any other data (several files, not a list) is taken whole.
+std::string droppath(const std::string& data);
+
 // Makes the Tcl commands filedlg1, reloadfunc1, setwidth1 and drop1 that the window binds.
 void addchoosingcommands(Tcl_Interp* interp);
 
