@@ -96,13 +96,11 @@ Magick::Image decodepicture(const std::string& bytes, const std::string& format)
 
     Magick::Image image;
     try {
-        image.quiet(true);
+        image.quiet(true);  // warnings are no failure; errors still throw
         image.subRange(1);  // the first frame is the picture; later ones are never decoded
         // Naming the format makes ImageMagick run that coder and no other.
         image.magick(fmt);
         image.read(Magick::Blob(bytes.data(), bytes.size()));
-    } catch (const Magick::Warning&) {
-        // A warning still leaves a decoded picture, unless nothing was read.
     } catch (const Magick::Exception& e) {
         throw error(std::string("not a picture: ") + e.what());
     }

@@ -1,8 +1,38 @@
-// tessmold.hpp: the conversion core. (Placeholder: the core's owner writes the full header.)
+// tessmold.hpp: the conversion core.
+//
+// Turns one picture holding three views of an object side by side (front, right side, rear,
+// each w1 pixels wide, left to right) into a voxel model carved from the three silhouettes,
+// coloured from the views, and writes it as a VOX file (version 150; chunks MAIN, SIZE, XYZI,
+// RGBA). Every pixel row of the picture becomes one layer of the model.
+//
+// How to use it:
+//
+//   1. Link the CMake target `tessmold` and include "tessmold.hpp".
+//   2. Call mainfunc(picpath, voxpath, w1, d1, removehide):
+//        picpath    the picture file (any raster format: PNG, JPEG, GIF, BMP, TIFF, WebP, ...);
+//        voxpath    the VOX file to write; an existing file is replaced;
+//        w1         front width in pixels, 1 or more; the picture needs at least 3 * w1 columns;
+//        d1         verge width: how many cells at the ends of each scan line take the right or
+//                   rear view's colour (1 is the usual; 0 or less turns that off);
+//        removehide drop the voxels that are enclosed on all six faces.
+//   3. It returns voxpath once the file is written and closed. The whole file is built in memory
+//      first, written to a temporary file beside voxpath and renamed over it when complete.
+//   4. Any failure throws tessmold::error; what() says what failed. The disk is then as it was:
+//      no file is left behind and an existing voxpath keeps its content.
+//
+// The stages are declared below so that tests and benchmarks can run them one by one: make a
+// `conversion`, give it a colour table with getpalette(imgload(path)), and call the stages in
+// the order mainfunc does (see tessmold.cpp). Nothing is kept between calls: each conversion
+// owns everything it builds, and every buffer here is owned by the struct that holds it.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tessmold {
 
@@ -11,8 +41,189 @@ struct error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// ---- VOX file layout ------------------------------------------------------------------------
+
+// Four ASCII characters naming a chunk (or the file's magic).
+struct chunkid {
+    char c1, c2, c3, c4;  // in reading order
+};
+
+inline constexpr chunkid vox_magic{'V', 'O', 'X', ' '};  // first four bytes of every VOX file
+inline constexpr chunkid chunk_main{'M', 'A', 'I', 'N'};  // holds the other three as children
+inline constexpr chunkid chunk_size{'S', 'I', 'Z', 'E'};  // model size along x, y, z
+inline constexpr chunkid chunk_xyzi{'X', 'Y', 'Z', 'I'};  // voxel count, then x, y, z, index each
+inline constexpr chunkid chunk_rgba{'R', 'G', 'B', 'A'};  // 256 palette entries r, g, b, a
+
+inline constexpr std::uint32_t vox_version = 150;     // written after the magic
+inline constexpr std::uint32_t vox_fixedbytes = 1096;  // file length less 4 bytes per voxel
+
+// ---- pictures and colours -------------------------------------------------------------------
+
+// One colour: red, green, blue, alpha, each 0..255. Equal only when all four are.
+using colour = std::array<std::uint8_t, 4>;
+
+// The reduced picture (`imgbufpic`).
+struct picture {
+    int width = 0;                   // columns
+    int height = 0;                  // rows
+    std::vector<std::uint8_t> rgba;  // height * width * 4 bytes, row 0 at the top, r g b a
+    const std::uint8_t* pixel(int row, int column) const
+    {
+        return rgba.data() + (static_cast<size_t>(row) * width + column) * 4;
+    }
+};
+
+// A range of whole columns of a picture, all rows; read-only, the picture owns the pixels.
+struct view {
+    const picture* pic = nullptr;  // the picture it looks into
+    int first = 0;                 // picture column of the view's column 0
+    int width = 0;                 // columns; 0 for an empty view
+    int height = 0;                // rows: always the picture's height
+    const std::uint8_t* pixel(int row, int column) const { return pic->pixel(row, first + column); }
+};
+
+// Colour table: index 1, 2, 3 ... for each distinct colour in order of first appearance
+// (rows from the top, each row from the left); index 0 means empty.
+struct colourtable {
+    std::unordered_map<std::uint32_t, int> col;  // colour (packed by colourkey) to its index
+    std::vector<colour> colindex;                // entry k is the colour of index k + 1
+};
+
+// The shared state of one conversion; made anew by each mainfunc call.
+struct conversion {
+    int widthverge = 1;    // verge width d1; 0 or less: no verge colouring
+    int limitalpha = 31;   // a colour is solid when its alpha is greater than this
+    bool removehide = false;  // drop voxels enclosed on all six faces
+    colourtable table;     // from getpalette; only read afterwards
+};
+
+// Stage timings in seconds, filled in by mainfunc when asked for (benchmarks).
+struct stagetimes {
+    double load = 0;        // imgload: read, decode, colour reduction
+    double palette = 0;     // getpalette
+    double grids = 0;       // img3di, img3dj, img3dk
+    double carving = 0;     // check3dij, check3dijk
+    double extraction = 0;  // voxmake
+    double shift = 0;       // minusmin
+    double writing = 0;     // VOX bytes in memory, then the file
+};
+
+// Reads the picture file whole, decodes it from memory, reduces it to at most 255 colours
+// (octree, alpha included, no dithering) and returns its RGBA pixels.
+picture imgload(const std::string& fname);
+
+// Numbers every colour of the picture, in order of first appearance.
+colourtable getpalette(const picture& imgbufpic);
+
+// The colour of one pixel (its four bytes).
+colour tocol(const std::uint8_t* cnd);
+
+// The key of a colour in colourtable::col: r | g << 8 | b << 16 | a << 24.
+inline std::uint32_t colourkey(const colour& c)
+{
+    return c[0] | c[1] << 8 | c[2] << 16 | static_cast<std::uint32_t>(c[3]) << 24;
+}
+
+// Index 1..N of a colour of the table; throws for a colour that is not in it.
+int getcolindex(const conversion& cv, const colour& c);
+
+// Alpha of index cid, 0 for index 0; throws for an index past the table.
+int geta(const conversion& cv, int cid);
+
+// Colour of index cid, (0, 0, 0, 0) for index 0; throws for an index past the table.
+colour getrgba(const conversion& cv, int cid);
+
+// ---- colour-index grids ---------------------------------------------------------------------
+
+// zlen pages of ylen rows of xlen colour indices, addressed [z][y][x], in one block.
+// x runs along the front view from its right edge, y down the picture rows, z across the right
+// view from its left edge (the depth).
+struct grid {
+    int zlen = 0;                            // pages; 0 for a grid without pages
+    int ylen = 0;                            // rows per page
+    int xlen = 0;                            // cells per row
+    std::unique_ptr<std::uint8_t[]> cells;   // zlen * ylen * xlen cells, owned by the grid
+    size_t size() const { return static_cast<size_t>(zlen) * ylen * xlen; }
+    std::uint8_t* row(int z, int y) { return cells.get() + (static_cast<size_t>(z) * ylen + y) * xlen; }
+    const std::uint8_t* row(int z, int y) const { return cells.get() + (static_cast<size_t>(z) * ylen + y) * xlen; }
+    std::uint8_t& at(int z, int y, int x) { return row(z, y)[x]; }
+    std::uint8_t at(int z, int y, int x) const { return row(z, y)[x]; }
+};
+
+// A grid of the given sizes whose cells are not yet written.
+grid makegrid(int xlen, int ylen, int zlen);
+
+// Extrudes the front view along z, mirrored: cell (z, y, x) takes pixel (y, xlen - 1 - x).
+grid img3di(const conversion& cv, const view& img2d, int xlen, int ylen, int zlen);
+// Extrudes the right view along x: cell (z, y, x) takes pixel (y, z).
+grid img3dj(const conversion& cv, const view& img2d, int xlen, int ylen, int zlen);
+// Extrudes the rear view along z: cell (z, y, x) takes pixel (y, x). Throws when the view has
+// fewer than xlen columns (a picture narrower than three front widths).
+grid img3dk(const conversion& cv, const view& img2d, int xlen, int ylen, int zlen);
+
+// First carving pass: keeps the cells solid in the front and the right grid, with the right
+// view's colour on both verges of every x scan line.
+grid check3dij(const conversion& cv, const grid& ary1, const grid& ary2, int xlen, int ylen, int zlen);
+// Second carving pass: keeps the cells of ary1 that are solid in the rear grid too, with the
+// rear view's colour on the far verge of every z scan line.
+grid check3dijk(const conversion& cv, const grid& ary1, const grid& ary2, int xlen, int ylen, int zlen);
+
+// ---- voxels ---------------------------------------------------------------------------------
+
+// One voxel in the VOX file's axes (z points up). Kept small: a full model has 16 million.
+struct voxel {
+    std::uint16_t x;   // grid x
+    std::uint16_t y;   // zlen - 1 - grid z, then shifted
+    std::uint16_t z;   // ylen - 1 - grid y, then shifted
+    std::uint8_t cid;  // colour index 1..255
+};
+
+// What voxmake returns: the voxels in grid scan order and their bounding box.
+struct voxlist {
+    std::vector<voxel> vtx;  // one per kept solid cell, owned here
+    int minx = 99999999;     // smallest x, y, z; stay 99999999 for an empty list
+    int miny = 99999999;
+    int minz = 99999999;
+    int maxx = 0;            // largest x, y, z; stay 0 for an empty list
+    int maxy = 0;
+    int maxz = 0;
+};
+
+// Lists the solid cells of the carved grid as voxels, dropping enclosed ones when
+// cv.removehide is set. Grids over 65535 cells along an axis are refused (throws).
+voxlist voxmake(const conversion& cv, const grid& ck3d, int xlen, int ylen, int zlen);
+
+// A copy of vtx moved by -minx, -miny, -minz.
+std::vector<voxel> minusmin(const std::vector<voxel>& vtx, int minx, int miny, int minz);
+
+// ---- VOX bytes ------------------------------------------------------------------------------
+
+using bytelist = std::vector<std::uint8_t>;  // bytes in file order
+
+// n as u32 little-endian ('I') or u8 ('B'); throws when n does not fit.
+bytelist bytes16(char t, std::int64_t n);
+// The four characters' ASCII codes.
+bytelist tobary(char c1, char c2, char c3, char c4);
+bytelist tobary(chunkid id);
+// A chunk header: id, content size numb, children size 0.
+bytelist tobary2(std::int64_t numb, char c1, char c2, char c3, char c4);
+bytelist tobary2(std::int64_t numb, chunkid id);
+
+// The whole VOX file for the shifted voxels, the model's sizes and the colour table.
+bytelist voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez,
+                  const std::vector<voxel>& vtx);
+
+// Writes buf to a temporary file beside path and renames it over path; on failure removes the
+// temporary file and throws, leaving path as it was.
+void replacefile(const std::string& path, const bytelist& buf);
+
+// ---- the entry ------------------------------------------------------------------------------
+
 // Converts the three-view picture at `picpath` into the VOX file `voxpath`; returns `voxpath`.
 std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
                      bool removehide);
+// The same, filling in *times (when not null) with the time of each stage.
+std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
+                     bool removehide, stagetimes* times);
 
 }  // namespace tessmold

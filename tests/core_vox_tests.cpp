@@ -1,0 +1,143 @@
+// The VOX bytes and how they reach the disk.
+#include "core_fixtures.hpp"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace coretest;
+using namespace tessmold;
+
+namespace {
+
+TEST(voxbytes, numbersFitTheirFieldsOrFail)
+{
+    struct numbercase {
+        char t;
+        std::int64_t n;
+        bytelist bytes;  // empty: must fail
+    };
+    const numbercase cases[] = {
+        {'I', 0, {0, 0, 0, 0}},
+        {'I', 150, {150, 0, 0, 0}},
+        {'I', 0x01020304, {4, 3, 2, 1}},
+        {'I', 4294967295LL, {255, 255, 255, 255}},
+        {'I', 4294967296LL, {}},
+        {'I', -1, {}},
+        {'I', 0 - 99999999 + 1, {}},  // the size of a model without voxels
+        {'B', 0, {0}},
+        {'B', 255, {255}},
+        {'B', 256, {}},
+        {'B', -1, {}},
+        {'X', 1, {}},
+    };
+    for (const numbercase& c : cases) {
+        SCOPED_TRACE(std::string(1, c.t) + " " + std::to_string(c.n));
+        if (c.bytes.empty())
+            EXPECT_THROW(bytes16(c.t, c.n), error);
+        else
+            EXPECT_EQ(bytes16(c.t, c.n), c.bytes);
+    }
+    EXPECT_EQ(tobary('X', 'Y', 'Z', 'I'), (bytelist{'X', 'Y', 'Z', 'I'}));
+    EXPECT_EQ(tobary2(1024, 'R', 'G', 'B', 'A'), (bytelist{'R', 'G', 'B', 'A', 0, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(tobary2(12, chunk_size), (bytelist{'S', 'I', 'Z', 'E', 12, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// One voxel: the whole file of 1,100 bytes, field by field.
+TEST(voxbytes, oneVoxelFileLayout)
+{
+    conversion cv = withcolours({{10, 20, 30, 255}, {40, 50, 60, 0}});
+    bytelist b = voxbytes(cv, 1, 2, 3, {voxel{7, 8, 9, 2}});
+    bytelist expect{'V', 'O', 'X', ' ', 150, 0, 0, 0,  // magic, version
+                    'M', 'A', 'I', 'N', 0, 0, 0, 0, 0x38, 4, 0, 0,  // children 1,080
+                    'S', 'I', 'Z', 'E', 12, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                    'X', 'Y', 'Z', 'I', 8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 8, 9, 2,
+                    'R', 'G', 'B', 'A', 0, 4, 0, 0, 0, 0, 0, 0, 10, 20, 30, 255, 40, 50, 60, 0};
+    expect.resize(1100, 0);  // palette entries 2 to 255 are (0, 0, 0, 0)
+    EXPECT_EQ(b, expect);
+}
+
+TEST(voxbytes, emptyListGivesHeaderAndPalette)
+{
+    conversion cv = withcolours({{1, 2, 3, 4}});
+    bytelist b = voxbytes(cv, 5, 6, 7, {});
+    ASSERT_EQ(b.size(), 1096u);
+    voxfile v = parsevox(std::string(b.begin(), b.end()));
+    EXPECT_TRUE(v.voxels.empty());
+    EXPECT_EQ((std::array{v.sizex, v.sizey, v.sizez}), (std::array{5u, 6u, 7u}));
+}
+
+TEST(voxbytes, fullPaletteLeavesLastEntryEmpty)
+{
+    std::vector<colour> colours;
+    for (int i = 0; i < 255; ++i) colours.push_back({static_cast<std::uint8_t>(i), 1, 2, static_cast<std::uint8_t>(255 - i)});
+    bytelist b = voxbytes(withcolours(colours), 1, 1, 1, {voxel{0, 0, 0, 255}});
+    voxfile v = parsevox(std::string(b.begin(), b.end()));
+    ASSERT_EQ(v.palette.size(), 256u);
+    for (int i = 0; i < 255; ++i) EXPECT_EQ(v.palette[i], colours[i]);
+    EXPECT_EQ(v.palette[255], (colour{0, 0, 0, 0}));
+}
+
+TEST(voxbytes, coordinateAbove255Fails)
+{
+    conversion cv = withcolours({{1, 2, 3, 255}});
+    EXPECT_EQ(voxbytes(cv, 256, 1, 1, {voxel{255, 0, 0, 1}})[60], 255);
+    for (voxel v : {voxel{256, 0, 0, 1}, voxel{0, 256, 0, 1}, voxel{0, 0, 300, 1}})
+        EXPECT_THROW(voxbytes(cv, 300, 300, 300, {v}), error);
+    EXPECT_THROW(voxbytes(cv, -99999998, 1, 1, {}), error);
+}
+
+// ---- the file on disk ----------------------------------------------------------------------
+
+class voxfiles : public scratch {};
+
+TEST_F(voxfiles, replacesAnExistingFileWhole)
+{
+    writebytes(path("out.vox"), std::string(5000, 'x'));
+    replacefile(path("out.vox"), bytelist{1, 2, 3});
+    EXPECT_EQ(readbytes(path("out.vox")), std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(listing(), std::vector<std::string>{"out.vox"});
+    replacefile(path("new.vox"), bytelist{4});
+    EXPECT_EQ(readbytes(path("new.vox")), "\x04");
+}
+
+TEST_F(voxfiles, unwritablePlacesFailAndLeaveNothing)
+{
+    EXPECT_THROW(replacefile(path("nodir/out.vox"), bytelist{1}), error);
+    fs::create_directory(dir / "isdir.vox");
+    EXPECT_THROW(replacefile(path("isdir.vox"), bytelist{1}), error);
+    EXPECT_TRUE(fs::is_directory(dir / "isdir.vox"));
+    EXPECT_EQ(listing(), std::vector<std::string>{"isdir.vox"});
+}
+
+// The disk fills up half-way (a file size limit here): the former file stays as it was and no
+// temporary file is left.
+TEST_F(voxfiles, writeFailingPartWayKeepsTheFormerFile)
+{
+    const std::string former = "former content";
+    writebytes(path("out.vox"), former);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        int rc = 3;
+        try {
+            replacefile(path("out.vox"), bytelist(100000, 7));
+            rc = 1;
+        } catch (const error& e) {
+            rc = std::string(e.what()).find("File too large") != std::string::npos ? 0 : 2;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: write succeeded, 2: other failure";
+    EXPECT_EQ(readbytes(path("out.vox")), former);
+    EXPECT_EQ(listing(), std::vector<std::string>{"out.vox"});
+}
+
+}  // namespace
