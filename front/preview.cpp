@@ -125,6 +125,11 @@ std::string droppath(const std::string& data)
 
 void addchoosingcommands(Tcl_Interp* interp)
 {
+    // A new window starts with no preview and no directory chosen yet.
+    fname1.clear();
+    dir1.clear();
+    canvas1.clear();
+    imgphoto1.clear();
     addcommand(interp, "filedlg1", filedlg1);
     addcommand(interp, "reloadfunc1", reloadfunc1);
     addcommand(interp, "setwidth1", setwidth1);
@@ -135,8 +140,6 @@ std::optional<previewsize> reload1(Tcl_Interp* interp)
 {
     fname1 = gettext(interp, txtbox1);
     Magick::Image img1 = tessmold::decodepicture(tessmold::readfile(fname1));
-    const int width = static_cast<int>(img1.columns());
-    const int height = static_cast<int>(img1.rows());
     if (img1.columns() > maxwidth) {
         messagebox(interp, "ok", "error", "image width over. >765");
         return std::nullopt;
@@ -145,6 +148,8 @@ std::optional<previewsize> reload1(Tcl_Interp* interp)
         messagebox(interp, "ok", "error", "image height over. >255");
         return std::nullopt;
     }
+    const int width = static_cast<int>(img1.columns());
+    const int height = static_cast<int>(img1.rows());
     const fitsize fit = previewfit(width, height);
     Magick::Geometry size(fit.sw, fit.sh);
     size.aspect(true);  // exactly sw x sh

@@ -38,7 +38,8 @@ std::optional<linexs> guidelines(long long w1, int width, int sw);
 // path gives that path; any other data (several files, not a list) is taken whole.
 std::string droppath(const std::string& data);
 
-// Makes the Tcl commands filedlg1, reloadfunc1, setwidth1 and drop1 that the window binds.
+// Makes the Tcl commands filedlg1, reloadfunc1, setwidth1 and drop1 that the window binds, and
+// starts them afresh: no preview yet, no directory chosen.
 void addchoosingcommands(Tcl_Interp* interp);
 
 // Rebuilds the preview from the path field; no value when the picture was refused (after its
