@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The whole program as a user runs it: start tessmoldgui, type a picture path and a width,
+# click "convert vox file", answer the boxes with the keyboard, check the VOX file written
+# beside the picture, convert again over it, close the window, expect exit status 0.
+# Usage: program_test.sh TESSMOLDGUI WMCLOSE   (needs DISPLAY, xdotool and ImageMagick)
+set -uo pipefail
+gui=$1
+wmclose=$2
+title='Three(front,right,rear) images to vox'
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Polls `$@` every 0.1 s for up to 10 s; prints its output once it succeeds.
+waitfor() {
+    local out
+    for _ in $(seq 100); do
+        if out=$("$@" 2>/dev/null) && [ -n "$out" ]; then
+            echo "$out"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\&/g')\$"; }
+gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
+
+# A picture of three opaque 2 x 2 views: the model is a 2 x 2 x 2 block of 8 voxels.
+convert -size 6x2 xc:red "$work/car.png" || fail "cannot make the picture"
+
+"$gui" &
+pid=$!
+win=$(waitfor findwindow "$title") || fail "no window titled '$title'"
+[ "$(echo "$win" | wc -l)" -eq 1 ] || fail "more than one window titled '$title'"
+eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
+[ "$WIDTH"x"$HEIGHT" = 1024x800 ] || fail "window is ${WIDTH}x$HEIGHT"
+
+# Clicks at a point a few pixels inside the widget placed at x, y of the window.
+clickat() {
+    xdotool mousemove $((X + $1 + 8)) $((Y + $2 + 6)) click 1
+}
+answer() {  # waits for the box titled $1, presses Return on its focused button, waits until it is gone
+    waitfor findwindow "$1" >/dev/null || fail "no box titled '$1'"
+    xdotool key Return
+    waitfor gone "$1" >/dev/null || fail "box '$1' stays"
+}
+
+clickat 30 25       # path field
+xdotool type --delay 5 "$work/car.png"
+clickat 220 220     # width field
+xdotool type --delay 5 "2"
+xdotool key Return
+clickat 540 110     # "convert vox file"
+answer convert
+
+vox=$work/car.vox
+[ -f "$vox" ] || fail "no $vox"
+[ "$(head -c 4 "$vox")" = "VOX " ] || fail "$vox does not start with 'VOX '"
+[ "$(stat -c %s "$vox")" -eq $((1096 + 4 * 8)) ] || fail "$vox has $(stat -c %s "$vox") bytes"
+
+# Again: the file exists now, so the question comes first; Return answers Yes, its first button.
+printf 'old' >"$vox"
+clickat 540 110
+answer waring
+answer convert
+[ "$(head -c 4 "$vox")" = "VOX " ] || fail "$vox was not written over"
+[ "$(ls "$work")" = "$(printf 'car.png\ncar.vox')" ] || fail "unexpected files: $(ls "$work")"
+
+"$wmclose" "$win" || fail "cannot ask the window to close"
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program still runs after its window was closed"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS"
