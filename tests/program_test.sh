@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The whole program as a user runs it: start tessmoldgui, type a picture path and a width,
-# click "convert vox file", answer the boxes with the keyboard, check the VOX file written
-# beside the picture, convert again over it, close the window, expect exit status 0.
+# The whole program as a user runs it: a start-up that fails; then start tessmoldgui, type a
+# picture path and a width, click "convert vox file", answer the boxes with the keyboard,
+# check the VOX file written beside the picture, convert again over it, close the window,
+# expect exit status 0.
 # Usage: program_test.sh TESSMOLDGUI WMCLOSE   (needs DISPLAY, xdotool and ImageMagick)
 set -uo pipefail
 gui=$1
@@ -31,6 +32,12 @@ waitfor() {
 }
 findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\&/g')\$"; }
 gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
+
+# Start-up that fails (here: no display to open) ends with status 1 and says nothing.
+out=$(env -u DISPLAY "$gui" 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "failed start-up gave status $status"
+[ -z "$out" ] || fail "failed start-up said: $out"
 
 # A picture of three opaque 2 x 2 views: the model is a 2 x 2 x 2 block of 8 voxels.
 convert -size 6x2 xc:red "$work/car.png" || fail "cannot make the picture"
