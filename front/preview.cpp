@@ -9,6 +9,8 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -100,6 +102,25 @@ fitsize previewfit(int width, int height)
     return {static_cast<int>(s1 * width), static_cast<int>(s1 * height)};
 }
 
+std::vector<unsigned char> samplergba(const std::vector<unsigned char>& rgba, int width, int height, int sw, int sh)
+{
+    // ImageMagick's sample takes the source pixel under each target pixel's centre, moved
+    // left and up by its epsilon; the same offset gives the same pixels.
+    const double offset = 0.5 - 1.0e-12;
+    auto source = [offset](int i, int from, int to) {
+        return std::min(static_cast<size_t>(((i + offset) * from) / to), static_cast<size_t>(from - 1));
+    };
+    std::vector<size_t> column(static_cast<size_t>(sw));
+    for (int x = 0; x < sw; ++x) column[x] = source(x, width, sw) * 4;
+    std::vector<unsigned char> out(static_cast<size_t>(sw) * sh * 4);
+    unsigned char* q = out.data();
+    for (int y = 0; y < sh; ++y) {
+        const unsigned char* row = rgba.data() + source(y, height, sh) * width * 4;
+        for (int x = 0; x < sw; ++x, q += 4) std::memcpy(q, row + column[x], 4);
+    }
+    return out;
+}
+
 std::optional<linexs> guidelines(long long w1, int width, int sw)
 {
     if (width <= 0) return std::nullopt;
@@ -151,16 +172,16 @@ std::optional<previewsize> reload1(Tcl_Interp* interp)
     const int width = static_cast<int>(img1.columns());
     const int height = static_cast<int>(img1.rows());
     const fitsize fit = previewfit(width, height);
-    Magick::Geometry size(fit.sw, fit.sh);
-    size.aspect(true);  // exactly sw x sh
-    img1.sample(size);
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    img1.write(0, 0, width, height, "RGBA", Magick::CharPixel, rgba.data());
+    const std::vector<unsigned char> rsimage = samplergba(rgba, width, height, fit.sw, fit.sh);
 
     // The new preview is built whole beside the old one, so a failure leaves the old one shown.
     std::string photo;
     const std::string canvas = ".preview" + std::to_string(++canvases);
     try {
         photo = call(interp, {"image", "create", "photo"});
-        putphoto(interp, photo, img1);
+        putphoto(interp, photo, rsimage.data(), fit.sw, fit.sh);
         call(interp, {"canvas", canvas, "-width", std::to_string(fit.sw), "-height", std::to_string(fit.sh)});
         call(interp, {canvas, "configure", "-bg", "pink"});
         call(interp, {"pack", canvas});

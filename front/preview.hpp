@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -24,6 +25,11 @@ struct fitsize {
     int sh;
 };
 fitsize previewfit(int width, int height);
+
+// Nearest-neighbour scaling of `rgba` (`width` x `height` pixels of 4 bytes, rows from the
+// top) to `sw` x `sh`, taking the same source pixels as Magick++'s sample, in a fraction of
+// its time.
+std::vector<unsigned char> samplergba(const std::vector<unsigned char>& rgba, int width, int height, int sw, int sh);
 
 // The x of the blue line (end of the first w1 picture columns) and of the green line (start of
 // the last w1 columns) on a preview `sw` wide of a picture `width` wide. No value when `width`

@@ -72,14 +72,20 @@ void registerdrop(Tcl_Interp* interp, const std::string& widget)
 
 void putphoto(Tcl_Interp* interp, const std::string& photo, Magick::Image& picture)
 {
-    Tk_PhotoHandle handle = Tk_FindPhoto(interp, photo.c_str());
-    if (!handle) throw tclerror("no photo image " + photo);
     const int w = static_cast<int>(picture.columns());
     const int h = static_cast<int>(picture.rows());
     std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
     picture.write(0, 0, w, h, "RGBA", Magick::CharPixel, rgba.data());
-    Tk_PhotoImageBlock block{rgba.data(), w, h, w * 4, 4, {0, 1, 2, 3}};
-    if (Tk_PhotoPutBlock(interp, handle, &block, 0, 0, w, h, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
+    putphoto(interp, photo, rgba.data(), w, h);
+}
+
+void putphoto(Tcl_Interp* interp, const std::string& photo, const unsigned char* rgba, int width, int height)
+{
+    Tk_PhotoHandle handle = Tk_FindPhoto(interp, photo.c_str());
+    if (!handle) throw tclerror("no photo image " + photo);
+    // Tk only reads the block, though its field is not const.
+    Tk_PhotoImageBlock block{const_cast<unsigned char*>(rgba), width, height, width * 4, 4, {0, 1, 2, 3}};
+    if (Tk_PhotoPutBlock(interp, handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
         throw tclerror(Tcl_GetStringResult(interp));
 }
 

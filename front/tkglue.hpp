@@ -53,4 +53,8 @@ void registerdrop(Tcl_Interp* interp, const std::string& widget);
 // transparent parts show what lies under the photo).
 void putphoto(Tcl_Interp* interp, const std::string& photo, Magick::Image& picture);
 
+// The same from RGBA bytes already at hand: `width` x `height` pixels of 4 bytes, rows from
+// the top.
+void putphoto(Tcl_Interp* interp, const std::string& photo, const unsigned char* rgba, int width, int height);
+
 }  // namespace gui

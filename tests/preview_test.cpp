@@ -1,9 +1,11 @@
 // The preview's arithmetic and the drop data, without a display.
 #include "preview.hpp"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -23,6 +25,31 @@ TEST(previewfit, scalesToFitKeepingTheDoubleProductsTruncated)
         const gui::fitsize got = gui::previewfit(c.width, c.height);
         EXPECT_EQ(got.sw, c.sw) << c.width << " x " << c.height;
         EXPECT_EQ(got.sh, c.sh) << c.width << " x " << c.height;
+    }
+}
+
+TEST(samplergba, picksThePixelsMagickSamplePicks)
+{
+    Magick::InitializeMagick(nullptr);
+    const fitcase cases[] = {
+        {765, 255, 800, 266}, {97, 10, 799, 82}, {1, 255, 1, 400}, {3, 1, 800, 266},
+        {10, 10, 400, 400},   {194, 97, 799, 399}, {161, 10, 799, 49}, {300, 300, 7, 5},
+    };
+    std::uint32_t seed = 7;
+    for (const fitcase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<unsigned char> rgba(static_cast<size_t>(c.width) * c.height * 4);
+        for (unsigned char& b : rgba) {
+            seed = seed * 1664525u + 1013904223u;
+            b = static_cast<unsigned char>(seed >> 24);
+        }
+        Magick::Image picture(c.width, c.height, "RGBA", Magick::CharPixel, rgba.data());
+        Magick::Geometry size(c.sw, c.sh);
+        size.aspect(true);
+        picture.sample(size);
+        std::vector<unsigned char> expected(static_cast<size_t>(c.sw) * c.sh * 4);
+        picture.write(0, 0, c.sw, c.sh, "RGBA", Magick::CharPixel, expected.data());
+        EXPECT_TRUE(gui::samplergba(rgba, c.width, c.height, c.sw, c.sh) == expected);
     }
 }
 
