@@ -37,7 +37,7 @@ view front()
     for (auto& row : v) row.fill(none);
     fill(v, 7, 8, 0, 1, chimney);
     for (int y = 2; y <= 7; ++y) {
-        const int x0 = 8 - (y - 1), x1 = 7 + (y - 1);  // row 2 spans 6..9, row 7 spans 1..14
+        const int x0 = 8 - (y - 1), x1 = 7 + (y - 1);  // row 2 spans 7..8, row 7 spans 2..13
         fill(v, x0, x1, y, y, y == 7 ? roof : wall);
         v[y][x0] = v[y][x1] = roof;
         if (y > 2) v[y][x0 + 1] = v[y][x1 - 1] = roof;
