@@ -96,16 +96,22 @@ int geta(const conversion& cv, int cid) { return cid == 0 ? 0 : tableentry(cv, c
 
 colour getrgba(const conversion& cv, int cid) { return cid == 0 ? colour{0, 0, 0, 0} : tableentry(cv, cid); }
 
-// solid[cid]: geta of cid is greater than limitalpha; looked up once per index, not per cell.
-static std::array<bool, 256> solidtable(const conversion& cv)
+// solid[cid] is 1 when geta of cid is greater than limitalpha; looked up once per index.
+static std::array<std::uint8_t, 256> solidtable(const conversion& cv)
 {
-    std::array<bool, 256> solid{};
+    std::array<std::uint8_t, 256> solid{};
     for (int cid = 0; cid <= static_cast<int>(cv.table.colindex.size()) && cid < 256; ++cid)
         solid[cid] = geta(cv, cid) > cv.limitalpha;
     return solid;
 }
 
 // ---- view grids -----------------------------------------------------------------------------
+
+grid::grid(const grid& g)
+    : zlen(g.zlen), ylen(g.ylen), xlen(g.xlen), cells(std::make_unique_for_overwrite<std::uint8_t[]>(g.size()))
+{
+    if (g.size() != 0) std::memcpy(cells.get(), g.cells.get(), g.size());
+}
 
 grid makegrid(int xlen, int ylen, int zlen)
 {
@@ -154,67 +160,59 @@ grid img3dk(const conversion& cv, const view& img2d, int xlen, int ylen, int zle
 
 // ---- three-view carving ---------------------------------------------------------------------
 
-grid check3dij(const conversion& cv, const grid& ary1, const grid& ary2, int xlen, int ylen, int zlen)
+// Both passes turn their copy of ary1 into the result: every kept cell keeps ary1's colour and
+// every other cell becomes 0, then the verges take ary2's colour. Each cell is read before it
+// is written and nothing else reads it, so the result can share ary1's block. A kept cell
+// holds a solid, so non-zero, index: in the result "kept" and "non-zero" are the same.
+
+grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen)
 {
     const auto solid = solidtable(cv);
     const int wv = cv.widthverge;
-    grid res = makegrid(xlen, ylen, zlen);
+    grid res = std::move(ary1);
     for (int z = 0; z < zlen; ++z) {
         for (int y = 0; y < ylen; ++y) {
-            const std::uint8_t* a1 = ary1.row(z, y);
             const std::uint8_t* a2 = ary2.row(z, y);
             std::uint8_t* r = res.row(z, y);
-            int vergecount = 0, rx = -1;
-            for (int x = 0; x < xlen; ++x) {
-                if (solid[a1[x]] && solid[a2[x]]) {
-                    rx = x;
-                    if (vergecount < wv) {
-                        r[x] = a2[x];
-                        ++vergecount;
-                    } else {
-                        r[x] = a1[x];
-                    }
-                } else {
-                    r[x] = 0;
-                }
-            }
-            // Tail verge, after the line so that it wins where it meets the head; kept cells
-            // are exactly the non-zero ones of the result.
-            if (rx >= 0)
-                for (int x = std::max(0, rx - std::max(wv, 0) + 1); x <= rx; ++x)
-                    if (r[x] != 0) r[x] = a2[x];
+            for (int x = 0; x < xlen; ++x) r[x] = solid[r[x]] & solid[a2[x]] ? r[x] : 0;
+            if (wv <= 0) continue;
+            // Head verge: the first wv kept cells.
+            for (int x = 0, vergecount = 0; x < xlen && vergecount < wv; ++x)
+                if (r[x] != 0) r[x] = a2[x], ++vergecount;
+            // Tail verge, after the head so that it wins where they meet: the wv positions
+            // ending at the last kept one.
+            int rx = xlen - 1;
+            while (rx >= 0 && r[rx] == 0) --rx;
+            for (int x = std::max(0, rx - wv + 1); x <= rx; ++x)
+                if (r[x] != 0) r[x] = a2[x];
         }
     }
     return res;
 }
 
 // The z scan lines run across the pages; to read memory in order, each row y is walked page by
-// page with one counter pair per x.
+// page, with the last kept page of every line x in rz[x].
 // Head verge of a z scan line: its cells keep the first grid's colour (the colour the first
 // pass gave them), so it needs no counting; only the tail verge takes the rear view's colour.
-grid check3dijk(const conversion& cv, const grid& ary1, const grid& ary2, int xlen, int ylen, int zlen)
+grid check3dijk(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen)
 {
     const auto solid = solidtable(cv);
     const int wv = cv.widthverge;
-    grid res = makegrid(xlen, ylen, zlen);
+    grid res = std::move(ary1);
     std::vector<int> rz(std::max(xlen, 0));
     for (int y = 0; y < ylen; ++y) {
         std::fill(rz.begin(), rz.end(), -1);
         for (int z = 0; z < zlen; ++z) {
-            const std::uint8_t* a1 = ary1.row(z, y);
             const std::uint8_t* a2 = ary2.row(z, y);
             std::uint8_t* r = res.row(z, y);
             for (int x = 0; x < xlen; ++x) {
-                if (solid[a1[x]] && solid[a2[x]]) {
-                    rz[x] = z;
-                    r[x] = a1[x];
-                } else {
-                    r[x] = 0;
-                }
+                bool kept = solid[r[x]] & solid[a2[x]];
+                r[x] = kept ? r[x] : 0;
+                rz[x] = kept ? z : rz[x];
             }
         }
         if (wv <= 0) continue;
-        // Tail verges of all lines of this row, page by page: line x covers pages
+        // Tail verges of all lines of this row, page by page: line x covers the pages
         // max(0, rz[x] - wv + 1) .. rz[x].
         int firstz = zlen, lastz = -1;
         for (int x = 0; x < xlen; ++x)
@@ -231,43 +229,87 @@ grid check3dijk(const conversion& cv, const grid& ary1, const grid& ary2, int xl
 
 // ---- voxel extraction -----------------------------------------------------------------------
 
+// Eight consecutive bytes as one word, for testing or combining eight cells at once.
+static std::uint64_t eightat(const std::uint8_t* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
 voxlist voxmake(const conversion& cv, const grid& ck3d, int xlen, int ylen, int zlen)
 {
-    if (xlen > 65536 || ylen > 65536 || zlen > 65536)
-        throw error("picture too large: a view over 65536 pixels along one side");
     const auto solid = solidtable(cv);
-    const size_t page = static_cast<size_t>(ylen) * xlen;
+    const size_t page = static_cast<size_t>(std::max(ylen, 0)) * std::max(xlen, 0);
     voxlist out;
+    if (!cv.removehide) {  // then every solid cell is a voxel: size the list once
+        size_t count = 0;
+        for (size_t i = 0; i < ck3d.size(); ++i) count += solid[ck3d.cells[i]];
+        out.vtx.reserve(count);
+    }
+    // Solidity of the pages z - 1, z and z + 1, each cell looked up once, and of the row's cells
+    // that become voxels.
+    std::vector<std::uint8_t> planes(3 * page), shown(std::max(xlen, 0));
+    auto plane = [&](int z) { return planes.data() + static_cast<size_t>(z % 3) * page; };
+    auto fillplane = [&](int z) {
+        const std::uint8_t* c = ck3d.row(z, 0);
+        std::uint8_t* p = plane(z);
+        for (size_t i = 0; i < page; ++i) p[i] = solid[c[i]];
+    };
+    if (zlen > 0) fillplane(0);
     for (int z = 0; z < zlen; ++z) {
+        if (z + 1 < zlen) fillplane(z + 1);
         for (int y = 0; y < ylen; ++y) {
             const std::uint8_t* c = ck3d.row(z, y);
-            const bool inner = cv.removehide && z > 0 && z < zlen - 1 && y > 0 && y < ylen - 1;
-            for (int x = 0; x < xlen; ++x) {
-                if (!solid[c[x]]) continue;
-                bool addflag = true;
-                if (inner && x > 0 && x < xlen - 1)
-                    addflag = !(solid[*(c + x - page)] && solid[*(c + x + page)] && solid[*(c + x - xlen)] &&
-                                solid[*(c + x + xlen)] && solid[c[x - 1]] && solid[c[x + 1]]);
-                if (!addflag) continue;
-                int x1 = x, y1 = zlen - 1 - z, z1 = ylen - 1 - y;
-                out.minx = std::min(out.minx, x1), out.miny = std::min(out.miny, y1), out.minz = std::min(out.minz, z1);
-                out.maxx = std::max(out.maxx, x1), out.maxy = std::max(out.maxy, y1), out.maxz = std::max(out.maxz, z1);
-                out.vtx.push_back({static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1),
-                                   static_cast<std::uint16_t>(z1), c[x]});
+            const std::uint8_t* s = plane(z) + static_cast<size_t>(y) * xlen;
+            const std::uint8_t* keep = s;
+            // Hidden: off the outer layer with all six face neighbours solid, judged on the grid
+            // as it came, so removal does not cascade.
+            if (cv.removehide && z > 0 && z < zlen - 1 && y > 0 && y < ylen - 1 && xlen > 2) {
+                const std::uint8_t* below = plane(z - 1) + static_cast<size_t>(y) * xlen;
+                const std::uint8_t* above = plane(z + 1) + static_cast<size_t>(y) * xlen;
+                shown[0] = s[0], shown[xlen - 1] = s[xlen - 1];
+                int x = 1;
+                for (; x + 8 < xlen; x += 8) {  // eight cells at a time, one byte each
+                    std::uint64_t hidden = eightat(below + x) & eightat(above + x) & eightat(s + x - xlen) &
+                                           eightat(s + x + xlen) & eightat(s + x - 1) & eightat(s + x + 1);
+                    std::uint64_t visible = eightat(s + x) & ~hidden;
+                    std::memcpy(&shown[x], &visible, 8);
+                }
+                for (; x < xlen - 1; ++x)
+                    shown[x] = s[x] & !(below[x] & above[x] & s[x - xlen] & s[x + xlen] & s[x - 1] & s[x + 1]);
+                keep = shown.data();
             }
+            const int y1 = zlen - 1 - z, z1 = ylen - 1 - y;
+            int firstx = -1, lastx = -1;
+            for (int x = 0; x < xlen; ++x) {
+                if (!keep[x]) {
+                    // Hollow models are mostly empty rows: skip eight cells at a time.
+                    while (x + 8 < xlen && eightat(keep + x + 1) == 0) x += 8;
+                    continue;
+                }
+                out.vtx.push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y1),
+                                   static_cast<std::uint8_t>(z1), c[x]});
+                if (firstx < 0) firstx = x;
+                lastx = x;
+            }
+            if (firstx < 0) continue;
+            out.minx = std::min(out.minx, firstx), out.maxx = std::max(out.maxx, lastx);
+            out.miny = std::min(out.miny, y1), out.maxy = std::max(out.maxy, y1);
+            out.minz = std::min(out.minz, z1), out.maxz = std::max(out.maxz, z1);
         }
     }
     return out;
 }
 
-std::vector<voxel> minusmin(const std::vector<voxel>& vtx, int minx, int miny, int minz)
+std::vector<voxel> minusmin(std::vector<voxel> vtx, int minx, int miny, int minz)
 {
-    std::vector<voxel> out;
-    out.reserve(vtx.size());
-    for (const voxel& v : vtx)
-        out.push_back({static_cast<std::uint16_t>(v.x - minx), static_cast<std::uint16_t>(v.y - miny),
-                       static_cast<std::uint16_t>(v.z - minz), v.cid});
-    return out;
+    for (voxel& v : vtx) {
+        v.x = static_cast<std::uint8_t>(v.x - minx);
+        v.y = static_cast<std::uint8_t>(v.y - miny);
+        v.z = static_cast<std::uint8_t>(v.z - minz);
+    }
+    return vtx;
 }
 
 // ---- VOX file writer ------------------------------------------------------------------------
@@ -313,56 +355,63 @@ bytelist tobary2(std::int64_t numb, char c1, char c2, char c3, char c4)
 
 bytelist tobary2(std::int64_t numb, chunkid id) { return tobary2(numb, id.c1, id.c2, id.c3, id.c4); }
 
-static void writeheader(bytelist& buf, std::int64_t numvoxels)
+// Steps in file order: the head (magic, MAIN, SIZE, XYZI up to its voxel count), the voxel
+// records, the tail (RGBA with the palette).
+
+static void writeheader(bytelist& head, std::int64_t numvoxels)
 {
-    append(buf, tobary(vox_magic));
-    append(buf, bytes16('I', vox_version));
-    append(buf, tobary(chunk_main));
-    append(buf, bytes16('I', 0));
-    append(buf, bytes16('I', 4 * numvoxels + vox_fixedbytes - 20));  // everything after MAIN's header
+    append(head, tobary(vox_magic));
+    append(head, bytes16('I', vox_version));
+    append(head, tobary(chunk_main));
+    append(head, bytes16('I', 0));
+    append(head, bytes16('I', 4 * numvoxels + vox_fixedbytes - 20));  // everything after MAIN's header
 }
 
-static void writesize(bytelist& buf, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez)
+static void writesize(bytelist& head, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez)
 {
-    append(buf, tobary2(12, chunk_size));
-    append(buf, bytes16('I', sizex));
-    append(buf, bytes16('I', sizey));
-    append(buf, bytes16('I', sizez));
+    append(head, tobary2(12, chunk_size));
+    append(head, bytes16('I', sizex));
+    append(head, bytes16('I', sizey));
+    append(head, bytes16('I', sizez));
 }
 
-static void writevoxels(bytelist& buf, const std::vector<voxel>& vtx)
+static void writevoxelcount(bytelist& head, std::int64_t numvoxels)
 {
-    const std::int64_t numvoxels = static_cast<std::int64_t>(vtx.size());
-    append(buf, tobary2(4 * numvoxels + 4, chunk_xyzi));
-    append(buf, bytes16('I', numvoxels));
-    for (const voxel& v : vtx) {
-        putnumber(buf, 'B', v.x);
-        putnumber(buf, 'B', v.y);
-        putnumber(buf, 'B', v.z);
-        putnumber(buf, 'B', v.cid);
-    }
+    append(head, tobary2(4 * numvoxels + 4, chunk_xyzi));
+    append(head, bytes16('I', numvoxels));
 }
 
-static void writepalette(bytelist& buf, const conversion& cv)
+static void writepalette(bytelist& tail, const conversion& cv)
 {
-    append(buf, tobary2(1024, chunk_rgba));
+    append(tail, tobary2(1024, chunk_rgba));
     const int entries = static_cast<int>(cv.table.colindex.size());
     for (int i = 0; i < 256; ++i) {
         colour c = i < entries ? getrgba(cv, i + 1) : colour{0, 0, 0, 0};
-        for (std::uint8_t component : c) putnumber(buf, 'B', component);
+        for (std::uint8_t component : c) putnumber(tail, 'B', component);
     }
 }
 
-bytelist voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez,
-                  const std::vector<voxel>& vtx)
+voxfilebytes voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez,
+                      std::vector<voxel> vtx)
 {
-    bytelist buf;
-    buf.reserve(4 * vtx.size() + vox_fixedbytes);
-    writeheader(buf, static_cast<std::int64_t>(vtx.size()));
-    writesize(buf, sizex, sizey, sizez);
-    writevoxels(buf, vtx);
-    writepalette(buf, cv);
-    return buf;
+    for (std::int64_t size : {sizex, sizey, sizez})
+        if (size > 256)
+            throw error("model over 256 voxels along an axis: " + std::to_string(sizex) + " x " +
+                        std::to_string(sizey) + " x " + std::to_string(sizez));
+    const std::int64_t numvoxels = static_cast<std::int64_t>(vtx.size());
+    voxfilebytes file;
+    writeheader(file.head, numvoxels);
+    writesize(file.head, sizex, sizey, sizez);
+    writevoxelcount(file.head, numvoxels);
+    // Every field of a voxel is one byte already, so the list is the XYZI records as they are.
+    file.voxels = std::move(vtx);
+    writepalette(file.tail, cv);
+    return file;
+}
+
+std::span<const std::uint8_t> recordbytes(const std::vector<voxel>& voxels)
+{
+    return {reinterpret_cast<const std::uint8_t*>(voxels.data()), voxels.size() * sizeof(voxel)};
 }
 
 namespace fs = std::filesystem;
@@ -382,12 +431,16 @@ static std::FILE* opentemp(const std::string& path, std::string& tmppath)
     throw error("output cannot be written: " + path + ": " + std::strerror(errno));
 }
 
-void replacefile(const std::string& path, const bytelist& buf)
+void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts)
 {
     std::string tmppath;
     std::FILE* f = opentemp(path, tmppath);
-    bool written = std::fwrite(buf.data(), 1, buf.size(), f) == buf.size() && std::fflush(f) == 0;
-    int err = errno;
+    bool written = true;
+    int err = 0;
+    for (const auto& part : parts)
+        if (written && !part.empty() && std::fwrite(part.data(), 1, part.size(), f) != part.size())
+            written = false, err = errno;
+    if (written && std::fflush(f) != 0) written = false, err = errno;
     if (std::fclose(f) != 0 && written) written = false, err = errno;
     std::error_code ec;
     if (written) {
@@ -400,6 +453,11 @@ void replacefile(const std::string& path, const bytelist& buf)
     }
     fs::remove(tmppath, ec);
     throw error("output cannot be written: " + path + ": " + std::strerror(err));
+}
+
+void writevox(const std::string& voxpath, const voxfilebytes& file)
+{
+    replacefile(voxpath, {file.head, recordbytes(file.voxels), file.tail});
 }
 
 // ---- the conversion -------------------------------------------------------------------------
@@ -468,10 +526,11 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     imgbufpic = picture{};
     watch.lap(&stagetimes::grids);
 
-    grid ck3dij = check3dij(cv, imgi3d, imgj3d, xlen, ylen, zlen);
-    imgi3d = grid{}, imgj3d = grid{};
-    grid ck3d = check3dijk(cv, ck3dij, imgk3d, xlen, ylen, zlen);
-    ck3dij = grid{}, imgk3d = grid{};
+    // Each grid is released, or lent to the next result, as soon as nothing reads it again.
+    grid ck3dij = check3dij(cv, std::move(imgi3d), imgj3d, xlen, ylen, zlen);
+    imgj3d = grid{};
+    grid ck3d = check3dijk(cv, std::move(ck3dij), imgk3d, xlen, ylen, zlen);
+    imgk3d = grid{};
     watch.lap(&stagetimes::carving);
 
     voxlist vtx00 = voxmake(cv, ck3d, xlen, ylen, zlen);
@@ -484,14 +543,13 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
         throw error("model over 256 voxels along an axis: " + std::to_string(sizex) + " x " +
                     std::to_string(sizey) + " x " + std::to_string(sizez));
 
-    std::vector<voxel> vtx = minusmin(vtx00.vtx, vtx00.minx, vtx00.miny, vtx00.minz);
-    vtx00 = voxlist{};
+    std::vector<voxel> vtx = minusmin(std::move(vtx00.vtx), vtx00.minx, vtx00.miny, vtx00.minz);
     watch.lap(&stagetimes::shift);
 
-    bytelist buf = voxbytes(cv, sizex, sizey, sizez, vtx);
-    vtx = std::vector<voxel>{};
-    replacefile(voxpath, buf);
+    voxfilebytes file = voxbytes(cv, sizex, sizey, sizez, std::move(vtx));
     watch.lap(&stagetimes::writing);
+    writevox(voxpath, file);
+    watch.lap(&stagetimes::file);
     return voxpath;
 }
 

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -105,7 +106,8 @@ struct stagetimes {
     double carving = 0;     // check3dij, check3dijk
     double extraction = 0;  // voxmake
     double shift = 0;       // minusmin
-    double writing = 0;     // VOX bytes in memory, then the file
+    double writing = 0;     // voxbytes: the VOX file in memory
+    double file = 0;        // writevox: the temporary file written, renamed over voxpath
 };
 
 // Reads the picture file whole, decodes it from memory, reduces it to at most 255 colours
@@ -143,6 +145,11 @@ struct grid {
     int ylen = 0;                            // rows per page
     int xlen = 0;                            // cells per row
     std::unique_ptr<std::uint8_t[]> cells;   // zlen * ylen * xlen cells, owned by the grid
+    grid() = default;
+    grid(grid&&) = default;
+    grid& operator=(grid&&) = default;
+    grid(const grid& g);  // a copy has cells of its own
+    grid& operator=(const grid& g) { return *this = grid(g); }
     size_t size() const { return static_cast<size_t>(zlen) * ylen * xlen; }
     std::uint8_t* row(int z, int y) { return cells.get() + (static_cast<size_t>(z) * ylen + y) * xlen; }
     const std::uint8_t* row(int z, int y) const { return cells.get() + (static_cast<size_t>(z) * ylen + y) * xlen; }
@@ -161,20 +168,27 @@ grid img3dj(const conversion& cv, const view& img2d, int xlen, int ylen, int zle
 // fewer than xlen columns (a picture narrower than three front widths).
 grid img3dk(const conversion& cv, const view& img2d, int xlen, int ylen, int zlen);
 
+// The carving passes take their first grid as a copy and overwrite every cell of it with the
+// result, so the grids a caller keeps are left unchanged; a first grid moved in lends its
+// block to the result.
+//
 // First carving pass: keeps the cells solid in the front and the right grid, with the right
 // view's colour on both verges of every x scan line.
-grid check3dij(const conversion& cv, const grid& ary1, const grid& ary2, int xlen, int ylen, int zlen);
+grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen);
 // Second carving pass: keeps the cells of ary1 that are solid in the rear grid too, with the
 // rear view's colour on the far verge of every z scan line.
-grid check3dijk(const conversion& cv, const grid& ary1, const grid& ary2, int xlen, int ylen, int zlen);
+grid check3dijk(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen);
 
 // ---- voxels ---------------------------------------------------------------------------------
 
-// One voxel in the VOX file's axes (z points up). Kept small: a full model has 16 million.
+// One voxel in the VOX file's axes (z points up), in four bytes: a full model has 16 million.
+// Each coordinate keeps its low byte only. A model that can be written spans at most 256 cells
+// along each axis, so shifting by the exact minima of voxlist recovers it exactly; a wider
+// model is refused before the shift.
 struct voxel {
-    std::uint16_t x;   // grid x
-    std::uint16_t y;   // zlen - 1 - grid z, then shifted
-    std::uint16_t z;   // ylen - 1 - grid y, then shifted
+    std::uint8_t x;    // grid x
+    std::uint8_t y;    // zlen - 1 - grid z
+    std::uint8_t z;    // ylen - 1 - grid y
     std::uint8_t cid;  // colour index 1..255
 };
 
@@ -189,12 +203,13 @@ struct voxlist {
     int maxz = 0;
 };
 
-// Lists the solid cells of the carved grid as voxels, dropping enclosed ones when
-// cv.removehide is set. Grids over 65535 cells along an axis are refused (throws).
+// Lists the solid cells of the carved grid as voxels in scan order (z, y, x ascending),
+// dropping the enclosed ones when cv.removehide is set.
 voxlist voxmake(const conversion& cv, const grid& ck3d, int xlen, int ylen, int zlen);
 
-// A copy of vtx moved by -minx, -miny, -minz.
-std::vector<voxel> minusmin(const std::vector<voxel>& vtx, int minx, int miny, int minz);
+// vtx moved by -minx, -miny, -minz (a list passed as an lvalue is copied, not changed; one
+// moved in is shifted in place). Exact for a list spanning at most 256 along each axis.
+std::vector<voxel> minusmin(std::vector<voxel> vtx, int minx, int miny, int minz);
 
 // ---- VOX bytes ------------------------------------------------------------------------------
 
@@ -209,13 +224,28 @@ bytelist tobary(chunkid id);
 bytelist tobary2(std::int64_t numb, char c1, char c2, char c3, char c4);
 bytelist tobary2(std::int64_t numb, chunkid id);
 
-// The whole VOX file for the shifted voxels, the model's sizes and the colour table.
-bytelist voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez,
-                  const std::vector<voxel>& vtx);
+// The whole content of a VOX file, in file order, built before the file is opened.
+struct voxfilebytes {
+    bytelist head;              // magic, version, MAIN, SIZE with the sizes, XYZI header and count
+    std::vector<voxel> voxels;  // the XYZI records: x, y, z, colour index, one byte each
+    bytelist tail;              // the RGBA chunk: header and 256 palette entries
+};
+static_assert(sizeof(voxel) == 4, "a voxel is its four-byte file record");
 
-// Writes buf to a temporary file beside path and renames it over path; on failure removes the
-// temporary file and throws, leaving path as it was.
-void replacefile(const std::string& path, const bytelist& buf);
+// The VOX file for the shifted voxels (taken over), the model's sizes and the colour table as
+// palette. Throws when a size is negative or above 256 (voxel coordinates are single bytes).
+voxfilebytes voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez,
+                      std::vector<voxel> vtx);
+
+// The voxels as the bytes of their file records.
+std::span<const std::uint8_t> recordbytes(const std::vector<voxel>& voxels);
+
+// Writes the parts one after the other to a new temporary file beside path and renames it
+// over path; on failure removes the temporary file and throws, leaving path as it was.
+void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts);
+
+// replacefile with the three parts of a VOX file.
+void writevox(const std::string& voxpath, const voxfilebytes& file);
 
 // ---- the entry ------------------------------------------------------------------------------
 

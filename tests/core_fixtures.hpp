@@ -157,6 +157,16 @@ inline tessmold::grid filledgrid(int xlen, int ylen, int zlen, std::uint8_t fill
     return g;
 }
 
+// The VOX file content as one run of bytes.
+inline tessmold::bytelist joined(const tessmold::voxfilebytes& f)
+{
+    tessmold::bytelist b = f.head;
+    auto records = tessmold::recordbytes(f.voxels);
+    b.insert(b.end(), records.begin(), records.end());
+    b.insert(b.end(), f.tail.begin(), f.tail.end());
+    return b;
+}
+
 inline std::vector<std::uint8_t> cellsof(const tessmold::grid& g)
 {
     return {g.cells.get(), g.cells.get() + g.size()};

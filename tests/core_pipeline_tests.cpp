@@ -155,6 +155,24 @@ TEST_F(pipeline, tallestModelFits)
     EXPECT_EQ(v.voxels.front()[2], 255);
 }
 
+// A small model high up in a tall picture: its coordinates before the shift are far above 255.
+TEST_F(pipeline, smallModelHighInATallPicture)
+{
+    const colour o{0, 0, 0, 0};
+    std::vector<colour> px;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 6; ++x) px.push_back(y < 10 || (x % 2 == 1 && y < 20) ? red : o);
+    writepng(path("t.png"), 6, 600, px);
+    mainfunc(path("t.png"), path("t.vox"), 2, 1, false);
+    voxfile v = parsevox(readbytes(path("t.vox")));
+    // Front and right views solid in their right column below row 10, which is grid x 0 and
+    // depth 1; the rear's right column is grid x 1. So rows 10..19 carve to nothing.
+    EXPECT_EQ((std::array{v.sizex, v.sizey, v.sizez}), (std::array{2u, 2u, 10u}));
+    ASSERT_EQ(v.voxels.size(), 40u);
+    EXPECT_EQ(v.voxels.front(), (std::array{0, 1, 9, 1}));
+    EXPECT_EQ(v.voxels.back(), (std::array{1, 0, 0, 1}));
+}
+
 // Verge width: 0 and negative give the same file; removehide changes the voxels, not the sizes.
 TEST_F(pipeline, vergeWidthAndRemovehide)
 {

@@ -364,6 +364,40 @@ TEST(voxels, faintNeighbourUncoversTheCentre)
     }
 }
 
+// Rows long enough to be judged eight cells at a time, with gaps, faint cells and empty runs:
+// the kept voxels are exactly the solid cells on the outer layer or with a face neighbour that
+// is not solid.
+TEST(voxels, removalOnAnUnevenGrid)
+{
+    const int xlen = 29, ylen = 9, zlen = 14;
+    std::mt19937 rng(11);
+    grid g = filledgrid(xlen, ylen, zlen, 0);
+    for (int z = 0; z < zlen; ++z)
+        for (int y = 0; y < ylen; ++y)
+            for (int x = 0; x < xlen; ++x) {
+                unsigned r = rng() % 100;
+                if (y == 4 && x > 3) r = 99;  // a row empty from x 4 on
+                g.at(z, y, x) = r < 80 ? 1 : r < 90 ? 3 : r < 95 ? 2 : 0;
+            }
+    auto solidat = [&](int z, int y, int x) { return g.at(z, y, x) == 1 || g.at(z, y, x) == 3; };
+    std::set<std::array<int, 4>> expect;
+    for (int z = 0; z < zlen; ++z)
+        for (int y = 0; y < ylen; ++y)
+            for (int x = 0; x < xlen; ++x) {
+                if (!solidat(z, y, x)) continue;
+                bool outer = x == 0 || y == 0 || z == 0 || x == xlen - 1 || y == ylen - 1 || z == zlen - 1;
+                if (outer || !solidat(z - 1, y, x) || !solidat(z + 1, y, x) || !solidat(z, y - 1, x) ||
+                    !solidat(z, y + 1, x) || !solidat(z, y, x - 1) || !solidat(z, y, x + 1))
+                    expect.insert({x, zlen - 1 - z, ylen - 1 - y, g.at(z, y, x)});
+            }
+    voxlist l = voxmake(voxelcolours(true), g, xlen, ylen, zlen);
+    std::set<std::array<int, 4>> got;
+    for (const voxel& v : l.vtx) got.insert({v.x, v.y, v.z, v.cid});
+    EXPECT_EQ(got.size(), l.vtx.size());
+    EXPECT_EQ(got, expect);
+    EXPECT_LT(expect.size(), static_cast<size_t>(xlen * ylen * zlen * 8 / 10));  // some were hidden
+}
+
 TEST(voxels, emptyGridGivesEmptyList)
 {
     grid g = filledgrid(3, 3, 3, 2);  // alpha 31 throughout

@@ -48,7 +48,7 @@ TEST(voxbytes, numbersFitTheirFieldsOrFail)
 TEST(voxbytes, oneVoxelFileLayout)
 {
     conversion cv = withcolours({{10, 20, 30, 255}, {40, 50, 60, 0}});
-    bytelist b = voxbytes(cv, 1, 2, 3, {voxel{7, 8, 9, 2}});
+    bytelist b = joined(voxbytes(cv, 1, 2, 3, {voxel{7, 8, 9, 2}}));
     bytelist expect{'V', 'O', 'X', ' ', 150, 0, 0, 0,  // magic, version
                     'M', 'A', 'I', 'N', 0, 0, 0, 0, 0x38, 4, 0, 0,  // children 1,080
                     'S', 'I', 'Z', 'E', 12, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
@@ -61,7 +61,7 @@ TEST(voxbytes, oneVoxelFileLayout)
 TEST(voxbytes, emptyListGivesHeaderAndPalette)
 {
     conversion cv = withcolours({{1, 2, 3, 4}});
-    bytelist b = voxbytes(cv, 5, 6, 7, {});
+    bytelist b = joined(voxbytes(cv, 5, 6, 7, {}));
     ASSERT_EQ(b.size(), 1096u);
     voxfile v = parsevox(std::string(b.begin(), b.end()));
     EXPECT_TRUE(v.voxels.empty());
@@ -72,20 +72,23 @@ TEST(voxbytes, fullPaletteLeavesLastEntryEmpty)
 {
     std::vector<colour> colours;
     for (int i = 0; i < 255; ++i) colours.push_back({static_cast<std::uint8_t>(i), 1, 2, static_cast<std::uint8_t>(255 - i)});
-    bytelist b = voxbytes(withcolours(colours), 1, 1, 1, {voxel{0, 0, 0, 255}});
+    bytelist b = joined(voxbytes(withcolours(colours), 1, 1, 1, {voxel{0, 0, 0, 255}}));
     voxfile v = parsevox(std::string(b.begin(), b.end()));
     ASSERT_EQ(v.palette.size(), 256u);
     for (int i = 0; i < 255; ++i) EXPECT_EQ(v.palette[i], colours[i]);
     EXPECT_EQ(v.palette[255], (colour{0, 0, 0, 0}));
 }
 
-TEST(voxbytes, coordinateAbove255Fails)
+// Coordinates are single bytes: 255 is written, a model over 256 along an axis is refused,
+// and so is a negative size (a model without voxels).
+TEST(voxbytes, sizesMustFitTheBytes)
 {
     conversion cv = withcolours({{1, 2, 3, 255}});
-    EXPECT_EQ(voxbytes(cv, 256, 1, 1, {voxel{255, 0, 0, 1}})[60], 255);
-    for (voxel v : {voxel{256, 0, 0, 1}, voxel{0, 256, 0, 1}, voxel{0, 0, 300, 1}})
-        EXPECT_THROW(voxbytes(cv, 300, 300, 300, {v}), error);
-    EXPECT_THROW(voxbytes(cv, -99999998, 1, 1, {}), error);
+    bytelist b = joined(voxbytes(cv, 256, 256, 256, {voxel{255, 254, 253, 1}}));
+    EXPECT_EQ(bytelist(b.begin() + 60, b.begin() + 64), (bytelist{255, 254, 253, 1}));
+    for (std::array<std::int64_t, 3> size : {std::array<std::int64_t, 3>{257, 1, 1}, {1, 300, 1}, {1, 1, 257},
+                                             {-99999998, 1, 1}, {1, 1, -1}})
+        EXPECT_THROW(voxbytes(cv, size[0], size[1], size[2], {voxel{0, 0, 0, 1}}), error);
 }
 
 // ---- the file on disk ----------------------------------------------------------------------
@@ -95,18 +98,18 @@ class voxfiles : public scratch {};
 TEST_F(voxfiles, replacesAnExistingFileWhole)
 {
     writebytes(path("out.vox"), std::string(5000, 'x'));
-    replacefile(path("out.vox"), bytelist{1, 2, 3});
+    replacefile(path("out.vox"), {bytelist{1, 2}, bytelist{}, bytelist{3}});
     EXPECT_EQ(readbytes(path("out.vox")), std::string("\x01\x02\x03", 3));
     EXPECT_EQ(listing(), std::vector<std::string>{"out.vox"});
-    replacefile(path("new.vox"), bytelist{4});
+    replacefile(path("new.vox"), {bytelist{4}});
     EXPECT_EQ(readbytes(path("new.vox")), "\x04");
 }
 
 TEST_F(voxfiles, unwritablePlacesFailAndLeaveNothing)
 {
-    EXPECT_THROW(replacefile(path("nodir/out.vox"), bytelist{1}), error);
+    EXPECT_THROW(replacefile(path("nodir/out.vox"), {bytelist{1}}), error);
     fs::create_directory(dir / "isdir.vox");
-    EXPECT_THROW(replacefile(path("isdir.vox"), bytelist{1}), error);
+    EXPECT_THROW(replacefile(path("isdir.vox"), {bytelist{1}}), error);
     EXPECT_TRUE(fs::is_directory(dir / "isdir.vox"));
     EXPECT_EQ(listing(), std::vector<std::string>{"isdir.vox"});
 }
@@ -125,7 +128,7 @@ TEST_F(voxfiles, writeFailingPartWayKeepsTheFormerFile)
         setrlimit(RLIMIT_FSIZE, &lim);
         int rc = 3;
         try {
-            replacefile(path("out.vox"), bytelist(100000, 7));
+            replacefile(path("out.vox"), {bytelist(3000, 7), bytelist(100000, 8)});
             rc = 1;
         } catch (const error& e) {
             rc = std::string(e.what()).find("File too large") != std::string::npos ? 0 : 2;
