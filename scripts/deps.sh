@@ -8,8 +8,9 @@ packages=(
   libmagick++-6.q16-dev imagemagick
 )
 if [ "${1:-}" = "--test" ]; then
-  # A virtual display, a keyboard/mouse driver, fonts for Tk, and a voxel editor to open our files.
-  packages+=(xvfb xauth xdotool x11-utils fonts-dejavu-core goxel)
+  # A virtual display, a keyboard/mouse driver, fonts for Tk, a voxel editor to open our files,
+  # and a Windows cross compiler to check the Windows-only code.
+  packages+=(xvfb xauth xdotool x11-utils fonts-dejavu-core goxel g++-mingw-w64-x86-64)
 fi
 
 missing=()
