@@ -48,17 +48,11 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Median milliseconds of `rounds` runs of `fn`, after one run to warm up.
-double timeit(int rounds, const std::function<void()>& fn)
+double millis(const std::function<void()>& fn)
 {
+    const auto t0 = std::chrono::steady_clock::now();
     fn();
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return median(ms);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -77,28 +71,40 @@ int main(int argc, char** argv)
     const std::string path = (dir / "wide.png").string();
     writepicture(path);
 
-    const double decode = timeit(rounds, [&] { (void)tessmold::decodepicture(tessmold::readfile(path)); });
-
     Tcl_Interp* interp = Tcl_CreateInterp();
     gui::buildwindow(interp);
     gui::settext(interp, gui::txtbox1, path);
     gui::settext(interp, gui::txtbox1w1, "255");
     gui::call(interp, {"update"});
-    // reloadfunc1 is what every key press runs: open, decode, scale, photo, canvas, lines.
-    const double rebuild = timeit(rounds, [&] { gui::call(interp, {"reloadfunc1"}); });
-    const double shown = timeit(rounds, [&] {
+
+    // The three are taken in turn, so a busy machine slows them alike. reloadfunc1 is what every
+    // key press runs: open, decode, scale, photo, canvas, lines; "update" then draws it.
+    auto decodeonly = [&] { (void)tessmold::decodepicture(tessmold::readfile(path)); };
+    auto rebuild = [&] { gui::call(interp, {"reloadfunc1"}); };
+    auto shown = [&] {
         gui::call(interp, {"reloadfunc1"});
         gui::call(interp, {"update"});
-    });
-    if (gui::call(interp, {"winfo", "children", "."}).find(".preview") == std::string::npos) {
-        std::fprintf(stderr, "bench_preview: no preview was built\n");
+    };
+    decodeonly();
+    shown();
+    std::vector<double> decodes, rebuilds, drawn;
+    for (int i = 0; i < rounds; ++i) {
+        decodes.push_back(millis(decodeonly));
+        rebuilds.push_back(millis(rebuild));
+        drawn.push_back(millis(shown));
+    }
+    const double decode = median(decodes), rebuilt = median(rebuilds), redrawn = median(drawn);
+    // The picture and both guide lines, or the figures mean nothing.
+    const std::string canvas = gui::call(interp, {"lindex", gui::call(interp, {"winfo", "children", "."}), "end"});
+    if (canvas.rfind(".preview", 0) != 0 || gui::call(interp, {"llength", gui::call(interp, {canvas, "find", "all"})}) != "3") {
+        std::fprintf(stderr, "bench_preview: no preview with its lines was built\n");
         return 1;
     }
 
     std::printf("765 x 255 PNG, median of %d rounds\n", rounds);
     std::printf("  decode alone (read + decode)       %8.3f ms\n", decode);
-    std::printf("  rebuild + lines (reloadfunc1)      %8.3f ms  = %.2f x decode\n", rebuild, rebuild / decode);
-    std::printf("  rebuild + lines + drawn (update)   %8.3f ms  = %.2f x decode\n", shown, shown / decode);
+    std::printf("  rebuild + lines (reloadfunc1)      %8.3f ms  = %.2f x decode\n", rebuilt, rebuilt / decode);
+    std::printf("  rebuild + lines + drawn (update)   %8.3f ms  = %.2f x decode\n", redrawn, redrawn / decode);
     Tcl_DeleteInterp(interp);
     std::filesystem::remove_all(dir);
     return 0;
