@@ -8,9 +8,10 @@ packages=(
   libmagick++-6.q16-dev imagemagick
 )
 if [ "${1:-}" = "--test" ]; then
-  # A virtual display, a keyboard/mouse driver, fonts for Tk, a voxel editor to open our files,
+  # A virtual display, a keyboard/mouse driver, fonts for Tk, wish for a second drag-source
+  # program, a voxel editor to open our files,
   # and a Windows cross compiler to check the Windows-only code.
-  packages+=(xvfb xauth xdotool x11-utils fonts-dejavu-core goxel g++-mingw-w64-x86-64)
+  packages+=(xvfb xauth xdotool x11-utils fonts-dejavu-core tk8.6 goxel g++-mingw-w64-x86-64)
 fi
 
 missing=()
