@@ -19,9 +19,20 @@
 
 namespace gui {
 
+// The decoded window icon; its photo image imgphotoicon lives in the interpreter.
+static std::optional<Magick::Image> imgicon;
+
 static void place(Tcl_Interp* interp, const char* widget, const char* x, const char* y)
 {
     call(interp, {"place", widget, "-x", x, "-y", y});
+}
+
+static void seticon(Tcl_Interp* interp)
+{
+    imgicon = tessmold::decodepicture(decodebase64(geticondata()), "ICO");
+    call(interp, {"image", "create", "photo", "imgphotoicon"});
+    putphoto(interp, "imgphotoicon", *imgicon);
+    call(interp, {"wm", "iconphoto", ".", "imgphotoicon"});
 }
 
 void buildwindow(Tcl_Interp* interp)
@@ -34,6 +45,7 @@ void buildwindow(Tcl_Interp* interp)
     addchoosingcommands(interp);
     addcommand(interp, "convertvox", convertvox);
 
+    seticon(interp);
     call(interp, {"wm", "title", ".", "Three(front,right,rear) images to vox"});
     call(interp, {"wm", "geometry", ".", "1024x800"});
 

@@ -181,32 +181,37 @@ TEST_F(window, tab_walks_the_widgets_in_creation_order)
     EXPECT_EQ(order, ".txtbox1 .btnfile1 .btnreload1 .btnrun .txtbox1w1 .txtboxd1 .ckrm .txtbox1 ");
 }
 
-// The window icon as the window manager reads it: _NET_WM_ICON on the toplevel's frame
-// window, width, height, then one ARGB value per pixel. No value when the property is absent.
-std::optional<std::vector<unsigned long>> neticon(Tcl_Interp* interp, const std::string& frame)
+// The window icon as a window manager reads it: _NET_WM_ICON on the X window that Tk wraps
+// around `toplevel`: width, height, then one ARGB value per pixel. No value when it is absent.
+std::optional<std::vector<unsigned long>> neticon(Tcl_Interp* interp, const std::string& toplevel)
 {
-    Display* display = Tk_Display(Tk_MainWindow(interp));
-    const Window id = std::stoul(frame, nullptr, 16);
+    Tk_Window tkwin = Tk_NameToWindow(interp, toplevel.c_str(), Tk_MainWindow(interp));
+    if (!tkwin) return std::nullopt;
+    Display* display = Tk_Display(tkwin);
+    Window root = 0, wrapper = 0, *children = nullptr;
+    unsigned int nchildren = 0;
+    if (!XQueryTree(display, Tk_WindowId(tkwin), &root, &wrapper, &children, &nchildren)) return std::nullopt;
+    if (children) XFree(children);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom name = XInternAtom(display, "_NET_WM_ICON", False);
-    if (XGetWindowProperty(display, id, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) != Success || type != XA_CARDINAL) {
-        if (data) XFree(data);
-        return std::nullopt;
+    const int rc = XGetWindowProperty(display, wrapper, name, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                                      &count, &after, &data);
+    std::optional<std::vector<unsigned long>> out;
+    if (rc == Success && type == XA_CARDINAL && format == 32) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);  // one long per value
+        out.emplace(values, values + count);
     }
-    const auto* values = reinterpret_cast<const unsigned long*>(data);  // format 32: one long each
-    std::vector<unsigned long> out(values, values + count);
-    XFree(data);
+    if (data) XFree(data);
     return out;
 }
 
 TEST_F(window, icon_is_an_opaque_255_by_256_picture_of_the_main_window_only)
 {
     EXPECT_EQ(eval("image width imgphotoicon") + "x" + eval("image height imgphotoicon"), "255x256");
-    const auto icon = neticon(interp, eval("wm frame ."));
+    const auto icon = neticon(interp, ".");
     ASSERT_TRUE(icon);
     ASSERT_EQ(icon->size(), 2 + 255 * 256u);
     EXPECT_EQ((*icon)[0], 255u);
@@ -216,7 +221,7 @@ TEST_F(window, icon_is_an_opaque_255_by_256_picture_of_the_main_window_only)
     EXPECT_EQ(seethrough, 0u);
     // Not made the default: a window made later has no icon of its own.
     eval("toplevel .later; update");
-    EXPECT_FALSE(neticon(interp, eval("wm frame .later")));
+    EXPECT_FALSE(neticon(interp, ".later"));
 }
 
 TEST_F(window, convert_writes_beside_the_picture_and_says_done)
