@@ -391,13 +391,18 @@ static void writepalette(bytelist& tail, const conversion& cv)
     }
 }
 
+// Voxel coordinates are single bytes: a model may span 256 cells along each axis at most.
+static void checkmodelsize(std::int64_t sizex, std::int64_t sizey, std::int64_t sizez)
+{
+    if (sizex > 256 || sizey > 256 || sizez > 256)
+        throw error("model over 256 voxels along an axis: " + std::to_string(sizex) + " x " +
+                    std::to_string(sizey) + " x " + std::to_string(sizez));
+}
+
 voxfilebytes voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t sizey, std::int64_t sizez,
                       std::vector<voxel> vtx)
 {
-    for (std::int64_t size : {sizex, sizey, sizez})
-        if (size > 256)
-            throw error("model over 256 voxels along an axis: " + std::to_string(sizex) + " x " +
-                        std::to_string(sizey) + " x " + std::to_string(sizez));
+    checkmodelsize(sizex, sizey, sizez);
     const std::int64_t numvoxels = static_cast<std::int64_t>(vtx.size());
     voxfilebytes file;
     writeheader(file.head, numvoxels);
@@ -416,19 +421,20 @@ std::span<const std::uint8_t> recordbytes(const std::vector<voxel>& voxels)
 
 namespace fs = std::filesystem;
 
-// A new file beside `path`, opened exclusively so that no other file is ever written over.
+// A new file beside `path` under a name no file has yet, so that no other file is written over.
 static std::FILE* opentemp(const std::string& path, std::string& tmppath)
 {
     fs::path p(path);
+    std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
         fs::path t = p.parent_path() / ("." + p.filename().string() + ".tmp" + std::to_string(n));
-        if (std::FILE* f = std::fopen(t.string().c_str(), "wbx")) {
-            tmppath = t.string();
-            return f;
-        }
-        if (errno != EEXIST) break;
+        if (fs::exists(t, ec)) continue;
+        std::FILE* f = std::fopen(t.string().c_str(), "wb");
+        if (!f) throw error("output cannot be written: " + path + ": " + std::strerror(errno));
+        tmppath = t.string();
+        return f;
     }
-    throw error("output cannot be written: " + path + ": " + std::strerror(errno));
+    throw error("output cannot be written: " + path + ": no free name for a temporary file");
 }
 
 void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts)
@@ -442,6 +448,7 @@ void replacefile(const std::string& path, const std::vector<std::span<const std:
             written = false, err = errno;
     if (written && std::fflush(f) != 0) written = false, err = errno;
     if (std::fclose(f) != 0 && written) written = false, err = errno;
+    std::string why = std::strerror(err);
     std::error_code ec;
     if (written) {
         // An existing file keeps its permissions.
@@ -449,10 +456,10 @@ void replacefile(const std::string& path, const std::vector<std::span<const std:
         if (!ec && fs::is_regular_file(st)) fs::permissions(tmppath, st.permissions(), ec);
         fs::rename(tmppath, path, ec);
         if (!ec) return;
-        err = ec.value();
+        why = ec.message();
     }
     fs::remove(tmppath, ec);
-    throw error("output cannot be written: " + path + ": " + std::strerror(err));
+    throw error("output cannot be written: " + path + ": " + why);
 }
 
 void writevox(const std::string& voxpath, const voxfilebytes& file)
@@ -539,9 +546,7 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     if (vtx00.vtx.empty()) throw error("no solid voxel: no cell is solid in all three views");
     std::int64_t sizex = vtx00.maxx - vtx00.minx + 1, sizey = vtx00.maxy - vtx00.miny + 1,
                  sizez = vtx00.maxz - vtx00.minz + 1;
-    if (sizex > 256 || sizey > 256 || sizez > 256)
-        throw error("model over 256 voxels along an axis: " + std::to_string(sizex) + " x " +
-                    std::to_string(sizey) + " x " + std::to_string(sizez));
+    checkmodelsize(sizex, sizey, sizez);  // before the shift, which is exact only then
 
     std::vector<voxel> vtx = minusmin(std::move(vtx00.vtx), vtx00.minx, vtx00.miny, vtx00.minz);
     watch.lap(&stagetimes::shift);

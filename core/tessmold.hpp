@@ -20,10 +20,21 @@
 //   4. Any failure throws tessmold::error; what() says what failed. The disk is then as it was:
 //      no file is left behind and an existing voxpath keeps its content.
 //
-// The stages are declared below so that tests and benchmarks can run them one by one: make a
-// `conversion`, give it a colour table with getpalette(imgload(path)), and call the stages in
-// the order mainfunc does (see tessmold.cpp). Nothing is kept between calls: each conversion
-// owns everything it builds, and every buffer here is owned by the struct that holds it.
+// The stages, declared below, can also be run one by one (tests, benchmarks), in the order
+// mainfunc runs them:
+//
+//   1. conversion cv{d1, 31, removehide}; picture pic = imgload(picpath);
+//      cv.table = getpalette(pic);                      numbers the colours, index 0 = empty
+//   2. cut pic into views of whole columns: front [0, w1), right [w1, 2 w1), rear [2 w1, width);
+//      img3di, img3dj, img3dk make one grid of w1 x height x w1 cells from each;
+//   3. check3dij(front, right), then check3dijk(that, rear) carve them into one grid;
+//   4. voxmake lists its solid cells as voxels with their bounding box; minusmin moves them to
+//      the origin; the model's sizes are max - min + 1;
+//   5. voxbytes builds the file's bytes; writevox writes them and renames them into place.
+//
+// Nothing is kept between calls: each conversion owns everything it builds, and every buffer
+// here is owned by the struct that holds it. Values pass by value where a stage may reuse the
+// block it is given (a grid, a voxel list) and by const reference where it only reads.
 #pragma once
 
 #include <array>
@@ -92,10 +103,10 @@ struct colourtable {
 
 // The shared state of one conversion; made anew by each mainfunc call.
 struct conversion {
-    int widthverge = 1;    // verge width d1; 0 or less: no verge colouring
-    int limitalpha = 31;   // a colour is solid when its alpha is greater than this
+    int widthverge = 1;       // verge width d1; 0 or less: no verge colouring
+    int limitalpha = 31;      // a colour is solid when its alpha is greater than this
     bool removehide = false;  // drop voxels enclosed on all six faces
-    colourtable table;     // from getpalette; only read afterwards
+    colourtable table;        // from getpalette; only read afterwards
 };
 
 // Stage timings in seconds, filled in by mainfunc when asked for (benchmarks).
@@ -151,8 +162,9 @@ struct grid {
     grid(const grid& g);  // a copy has cells of its own
     grid& operator=(const grid& g) { return *this = grid(g); }
     size_t size() const { return static_cast<size_t>(zlen) * ylen * xlen; }
-    std::uint8_t* row(int z, int y) { return cells.get() + (static_cast<size_t>(z) * ylen + y) * xlen; }
-    const std::uint8_t* row(int z, int y) const { return cells.get() + (static_cast<size_t>(z) * ylen + y) * xlen; }
+    size_t rowstart(int z, int y) const { return (static_cast<size_t>(z) * ylen + y) * xlen; }
+    std::uint8_t* row(int z, int y) { return cells.get() + rowstart(z, y); }
+    const std::uint8_t* row(int z, int y) const { return cells.get() + rowstart(z, y); }
     std::uint8_t& at(int z, int y, int x) { return row(z, y)[x]; }
     std::uint8_t at(int z, int y, int x) const { return row(z, y)[x]; }
 };

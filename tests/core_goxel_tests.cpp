@@ -63,7 +63,8 @@ TEST_F(goxel, opensTheCube)
     std::map<place, rgb> expect;
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y)
-            for (int z = 0; z < 3; ++z) expect[{x, y, z}] = y == 0 ? rgb{0, 0, 255} : x != 1 ? rgb{0, 255, 0} : rgb{255, 0, 0};
+            for (int z = 0; z < 3; ++z)
+                expect[{x, y, z}] = y == 0 ? rgb{0, 0, 255} : x != 1 ? rgb{0, 255, 0} : rgb{255, 0, 0};
     EXPECT_EQ(opened(path("cube.vox")), expect);
 }
 
@@ -76,8 +77,8 @@ TEST_F(goxel, opensAnUnevenHollowModel)
         for (int x = 0; x < 3 * w1; ++x) {
             int c = x % w1;
             bool solid = x < w1 ? c <= y : x < 2 * w1 ? c >= y / 2 : (c + y) % 5 != 0;
-            px.push_back(solid ? colour{static_cast<std::uint8_t>(40 * (x / w1) + c * 10), static_cast<std::uint8_t>(y * 30), 80, 255}
-                               : colour{0, 0, 0, 0});
+            const colour shade{static_cast<std::uint8_t>(40 * (x / w1) + c * 10), static_cast<std::uint8_t>(y * 30), 80, 255};
+            px.push_back(solid ? shade : colour{0, 0, 0, 0});
         }
     writepng(path("m.png"), 3 * w1, h, px);
     mainfunc(path("m.png"), path("m.vox"), w1, 2, true);

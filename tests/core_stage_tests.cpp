@@ -79,7 +79,10 @@ TEST_F(stages, reductionKeepsUpTo255ColoursExactly)
 TEST_F(stages, greyAndOpaquePicturesKeepTheirValues)
 {
     std::vector<std::uint8_t> ga;
-    for (int v = 0; v < 64; ++v) ga.push_back(static_cast<std::uint8_t>(v * 4)), ga.push_back(static_cast<std::uint8_t>(255 - v));
+    for (int v = 0; v < 64; ++v) {
+        ga.push_back(static_cast<std::uint8_t>(v * 4));
+        ga.push_back(static_cast<std::uint8_t>(255 - v));
+    }
     Magick::Image grey(16, 4, "IA", Magick::CharPixel, ga.data());
     grey.write("PNG:" + path("g.png"));
     picture pic = imgload(path("g.png"));
@@ -158,6 +161,13 @@ TEST_F(stages, frontIsMirroredRearIsNot)
                 EXPECT_EQ(gk.at(z, y, x), x == 0 ? r : x == 2 ? hole : b);
                 EXPECT_NE(gi.at(z, y, x), 0);
             }
+    // A copy has cells of its own: writing one changes no other cell and nothing in the grid.
+    grid copy = gi;
+    copy.at(2, 1, 1) = 0;
+    std::vector<std::uint8_t> expect = cellsof(gi);
+    expect[(2 * h + 1) * w + 1] = 0;
+    EXPECT_EQ(cellsof(copy), expect);
+    EXPECT_EQ(gi.at(2, 1, 1), c);
 }
 
 TEST_F(stages, rearViewNarrowerThanFrontFails)
@@ -257,7 +267,8 @@ TEST(carving, linesOfOneGridDoNotMix)
             for (int i = 0; i < n; ++i)
                 for (int p = 0; p < 10; ++p)
                     if (cs[i]->kept[p] == 'x') cell(a1, i, p) = first;
-            grid r = pass == 1 ? check3dij(cv, a1, a2, xlen, ylen, zlen) : check3dijk(cv, a1, a2, xlen, ylen, zlen);
+            grid r = pass == 1 ? check3dij(cv, a1, a2, xlen, ylen, zlen)
+                               : check3dijk(cv, a1, a2, xlen, ylen, zlen);
             for (int i = 0; i < n; ++i) {
                 linecase alone = *cs[i];
                 alone.pass = pass, alone.verge = verge;

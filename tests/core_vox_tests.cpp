@@ -66,12 +66,16 @@ TEST(voxbytes, emptyListGivesHeaderAndPalette)
     voxfile v = parsevox(std::string(b.begin(), b.end()));
     EXPECT_TRUE(v.voxels.empty());
     EXPECT_EQ((std::array{v.sizex, v.sizey, v.sizez}), (std::array{5u, 6u, 7u}));
+    ASSERT_EQ(v.palette.size(), 256u);
+    EXPECT_EQ(v.palette[0], (colour{1, 2, 3, 4}));
+    for (int i = 1; i < 256; ++i) EXPECT_EQ(v.palette[i], (colour{0, 0, 0, 0})) << i;
 }
 
 TEST(voxbytes, fullPaletteLeavesLastEntryEmpty)
 {
     std::vector<colour> colours;
-    for (int i = 0; i < 255; ++i) colours.push_back({static_cast<std::uint8_t>(i), 1, 2, static_cast<std::uint8_t>(255 - i)});
+    for (int i = 0; i < 255; ++i)
+        colours.push_back({static_cast<std::uint8_t>(i), 1, 2, static_cast<std::uint8_t>(255 - i)});
     bytelist b = joined(voxbytes(withcolours(colours), 1, 1, 1, {voxel{0, 0, 0, 255}}));
     voxfile v = parsevox(std::string(b.begin(), b.end()));
     ASSERT_EQ(v.palette.size(), 256u);
