@@ -17,6 +17,7 @@ const char* watcher = R"tcl(
 namespace eval ::tktest {
     variable queue {}
     variable boxes {}
+    variable errors {}
     proc shown {w} { expr {[winfo exists $w] && [winfo viewable $w]} }
     proc answerbox {button} {
         variable boxes
@@ -25,8 +26,12 @@ namespace eval ::tktest {
         foreach n {ok yes no cancel abort retry ignore} {
             if {[winfo exists $w.$n]} { lappend names $n }
         }
+        if {$button ne "close" && $button ni $names} {
+            # Not a button of this box: a fault the test shall see, not a hang.
+            set button "close (no $button)"
+        }
         lappend boxes [list [wm title $w] [$w.msg cget -text] $button $names]
-        if {$button eq "close"} {
+        if {[string match close* $button]} {
             uplevel #0 [wm protocol $w WM_DELETE_WINDOW]
         } else {
             $w.$button invoke
@@ -41,7 +46,7 @@ namespace eval ::tktest {
             lassign [lindex $queue 0] w script
             if {[shown $w]} {
                 set queue [lrange $queue 1 end]
-                uplevel #0 $script
+                if {[catch {uplevel #0 $script} err]} { lappend ::tktest::errors $err }
                 return
             }
         }
@@ -112,6 +117,9 @@ void tkwindow::SetUp()
 void tkwindow::TearDown()
 {
     if (interp) {
+        if (Tcl_Eval(interp, "set ::tktest::errors") == TCL_OK) {
+            EXPECT_STREQ(Tcl_GetStringResult(interp), "") << "a queued dialog answer failed";
+        }
         Tcl_Eval(interp, "foreach id [after info] { after cancel $id }; if {[winfo exists .]} { destroy . }");
         Tcl_DeleteInterp(interp);
         interp = nullptr;

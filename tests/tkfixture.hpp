@@ -42,11 +42,13 @@ protected:
     void click(const std::string& widget);
 
     // The next message box to appear is answered with `button`: "ok", "yes", "no", "cancel",
-    // or "close" for closing its window instead. Answers are used in the order queued.
+    // or "close" for closing its window instead. Answers are used in the order queued. A box
+    // without that button is closed and its answer noted as "close (no <button>)".
     void answerbox(const std::string& button);
 
     // The next time the toplevel `window` is shown, `script` runs (inside the dialog's own
-    // wait), e.g. for the open-file dialog .__tk_filedialog.
+    // wait), e.g. for the open-file dialog .__tk_filedialog. A script that fails fails the
+    // test at its end.
     void whenshown(const std::string& window, const std::string& script);
 
     // The next open-file dialog gets `path` typed into its file name field and its Open button

@@ -272,6 +272,23 @@ TEST_F(window, width_above_255_is_refused_with_a_message)
     EXPECT_EQ(entries(), "car.png ");
 }
 
+TEST_F(window, widths_up_to_255_go_on_to_the_output_name)
+{
+    // Seen from the question about the existing name: these widths pass the limit, and the
+    // conversion that follows is stopped by Cancel.
+    const std::string pic = threeviews("car.png");
+    writebytes(dir / "car.vox", "old");
+    for (const char* width : {"255", "", "0", "-3", "-123456789012345678901234567890"}) {
+        SCOPED_TRACE(width);
+        const size_t before = boxes().size();
+        answerbox("cancel");
+        convert(pic, width);
+        ASSERT_EQ(boxes().size(), before + 1);
+        EXPECT_EQ(boxes().back().message, "overwrite? " + (dir / "car.vox").string());
+    }
+    EXPECT_EQ(readbytes(dir / "car.vox"), "old");
+}
+
 TEST_F(window, texts_that_are_no_whole_number_end_the_action_quietly)
 {
     const std::string pic = threeviews("car.png");
