@@ -38,12 +38,13 @@ static void seticon(Tcl_Interp* interp)
 void buildwindow(Tcl_Interp* interp)
 {
     makedpiaware();
+    // The handlers and the state they share (no preview, no directory yet), before Tk exists.
+    addchoosingcommands(interp);
+    addcommand(interp, "convertvox", convertvox);
 
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK)
         throw tclerror(Tcl_GetStringResult(interp));
     call(interp, {"package", "require", "tkdnd"});
-    addchoosingcommands(interp);
-    addcommand(interp, "convertvox", convertvox);
 
     seticon(interp);
     call(interp, {"wm", "title", ".", "Three(front,right,rear) images to vox"});
