@@ -11,7 +11,7 @@ cmakeflags=()
 if [ "${1:-}" = "--sanitize" ]; then
   builddir=build-asan
   cmakeflags=(-DTESSMOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-  # Leaks and races inside Tk, Xlib and ImageMagick are theirs, not ours.
+  # Leaks inside the libraries (fontconfig under Tk) are theirs, not ours: tests/sanitizer/lsan.supp.
   export ASAN_OPTIONS="detect_leaks=1"  # leak suppressions go to LeakSanitizer only
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
