@@ -2,6 +2,7 @@
 #include "tessmoldgui.hpp"
 
 #include "dpiaware.hpp"
+#include "base64.hpp"
 #include "kelpoicon.hpp"
 #include "pathtext.hpp"
 #include "picture.hpp"

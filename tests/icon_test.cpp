@@ -1,4 +1,5 @@
 // The window icon's base64 text, the ICO file it holds, and the base64 decoder.
+#include "base64.hpp"
 #include "kelpoicon.hpp"
 #include "picture.hpp"
 
