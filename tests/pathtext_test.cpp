@@ -14,7 +14,7 @@ struct numbercase {
     std::optional<long long> value;
 };
 
-TEST(wholenumber, reads_the_forms_a_user_types)
+TEST(wholenumber, readsTheFormsAUserTypes)
 {
     const numbercase cases[] = {
         {"12", 12},          {" 12 ", 12},      {"\t12\n", 12},    {"+12", 12},
@@ -28,7 +28,7 @@ TEST(wholenumber, reads_the_forms_a_user_types)
     for (const numbercase& c : cases) EXPECT_EQ(gui::wholenumber(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(wholenumber, huge_numbers_saturate_instead_of_wrapping)
+TEST(wholenumber, hugeNumbersSaturateInsteadOfWrapping)
 {
     constexpr long long hi = std::numeric_limits<long long>::max();
     constexpr long long lo = std::numeric_limits<long long>::min();
@@ -49,7 +49,7 @@ struct pathcase {
     const char* first;  // the first output candidate
 };
 
-TEST(outputpath, directory_base_name_and_first_candidate)
+TEST(outputpath, directoryBaseNameAndFirstCandidate)
 {
     const pathcase cases[] = {
         {"C:/pics/car.png", "C:/pics", "car", "C:/pics/car.vox"},
@@ -80,7 +80,7 @@ TEST(outputpath, directory_base_name_and_first_candidate)
     }
 }
 
-TEST(dirpart, prefixes_are_kept_whole)
+TEST(dirpart, prefixesAreKeptWhole)
 {
     // A share with no name and a server with no share are no prefix: plain separators.
     EXPECT_EQ(gui::dirpart("//server/share"), "//server/share");
@@ -93,7 +93,7 @@ TEST(dirpart, prefixes_are_kept_whole)
     EXPECT_EQ(gui::basename("D:car.png"), "car");
 }
 
-TEST(joinpath, slash_only_where_one_is_missing)
+TEST(joinpath, slashOnlyWhereOneIsMissing)
 {
     EXPECT_EQ(gui::joinpath("", "a.vox"), "a.vox");
     EXPECT_EQ(gui::joinpath("D:", "a.vox"), "D:a.vox");

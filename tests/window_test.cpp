@@ -95,7 +95,7 @@ struct widgetcase {
     std::vector<std::pair<const char*, const char*>> options;
 };
 
-TEST_F(window, twelve_widgets_with_their_places_and_options)
+TEST_F(window, twelveWidgetsWithTheirPlacesAndOptions)
 {
     const widgetcase cases[] = {
         {".txtbox1", "Entry", 30, 25, {{"-width", "44"}, {"-bd", "2"}, {"-relief", "sunken"}}},
@@ -131,7 +131,7 @@ TEST_F(window, twelve_widgets_with_their_places_and_options)
     EXPECT_EQ(eval("winfo children .labelframe") + eval("winfo children .labelframe1"), "");
 }
 
-TEST_F(window, created_in_order_later_widgets_lie_above)
+TEST_F(window, createdInOrderLaterWidgetsLieAbove)
 {
     EXPECT_EQ(eval("winfo children ."),
               ".txtbox1 .btnfile1 .btnreload1 .labelframe .labelframe1 .btnrun .lbl1 .txtbox1w1 .lbl11 "
@@ -145,7 +145,7 @@ TEST_F(window, created_in_order_later_widgets_lie_above)
     EXPECT_EQ(eval("winfo containing [expr {[winfo rootx .] + 35}] [expr {[winfo rooty .] + 190}]"), ".labelframe");
 }
 
-TEST_F(window, title_size_and_first_texts)
+TEST_F(window, titleSizeAndFirstTexts)
 {
     EXPECT_EQ(eval("wm title ."), "Three(front,right,rear) images to vox");
     EXPECT_EQ(eval("winfo width ."), "1024");
@@ -162,7 +162,7 @@ TEST_F(window, title_size_and_first_texts)
     EXPECT_TRUE(focus == "" || focus == ".") << focus;
 }
 
-TEST_F(window, resizing_moves_no_widget)
+TEST_F(window, resizingMovesNoWidget)
 {
     eval("wm geometry . 1200x900; update");
     EXPECT_EQ(eval("winfo width ."), "1200");
@@ -170,7 +170,7 @@ TEST_F(window, resizing_moves_no_widget)
     EXPECT_EQ(eval("winfo width .labelframe1"), "800");
 }
 
-TEST_F(window, tab_walks_the_widgets_in_creation_order)
+TEST_F(window, tabWalksTheWidgetsInCreationOrder)
 {
     eval("focus -force .; update");
     std::string order;
@@ -208,7 +208,7 @@ std::optional<std::vector<unsigned long>> neticon(Tcl_Interp* interp, const std:
     return out;
 }
 
-TEST_F(window, icon_is_an_opaque_255_by_256_picture_of_the_main_window_only)
+TEST_F(window, iconIsAnOpaque255By256PictureOfTheMainWindowOnly)
 {
     EXPECT_EQ(eval("image width imgphotoicon") + "x" + eval("image height imgphotoicon"), "255x256");
     const auto icon = neticon(interp, ".");
@@ -224,7 +224,7 @@ TEST_F(window, icon_is_an_opaque_255_by_256_picture_of_the_main_window_only)
     EXPECT_FALSE(neticon(interp, ".later"));
 }
 
-TEST_F(window, convert_writes_beside_the_picture_and_says_done)
+TEST_F(window, convertWritesBesideThePictureAndSaysDone)
 {
     const std::string pic = threeviews("car.png");
     convert(pic, "2");
@@ -240,7 +240,7 @@ TEST_F(window, convert_writes_beside_the_picture_and_says_done)
     EXPECT_EQ(gui::gettext(interp, gui::txtboxd1), "1");
 }
 
-TEST_F(window, width_texts_that_are_whole_numbers)
+TEST_F(window, widthTextsThatAreWholeNumbers)
 {
     const std::string pic = threeviews("car.png");
     for (const char* width : {"2", " 2 ", "+2", "002", "\t+02\t"}) {
@@ -254,7 +254,7 @@ TEST_F(window, width_texts_that_are_whole_numbers)
     }
 }
 
-TEST_F(window, width_above_255_is_refused_with_a_message)
+TEST_F(window, widthAbove255IsRefusedWithAMessage)
 {
     const std::string pic = threeviews("car.png");
     // The width is read first: a d1 that is no number does not hide the message.
@@ -272,7 +272,7 @@ TEST_F(window, width_above_255_is_refused_with_a_message)
     EXPECT_EQ(entries(), "car.png ");
 }
 
-TEST_F(window, widths_up_to_255_go_on_to_the_output_name)
+TEST_F(window, widthsUpTo255GoOnToTheOutputName)
 {
     // Seen from the question about the existing name: these widths pass the limit, and the
     // conversion that follows is stopped by Cancel.
@@ -289,7 +289,7 @@ TEST_F(window, widths_up_to_255_go_on_to_the_output_name)
     EXPECT_EQ(readbytes(dir / "car.vox"), "old");
 }
 
-TEST_F(window, texts_that_are_no_whole_number_end_the_action_quietly)
+TEST_F(window, textsThatAreNoWholeNumberEndTheActionQuietly)
 {
     const std::string pic = threeviews("car.png");
     const std::pair<const char*, const char*> cases[] = {
@@ -303,7 +303,7 @@ TEST_F(window, texts_that_are_no_whole_number_end_the_action_quietly)
     EXPECT_EQ(entries(), "car.png ");
 }
 
-TEST_F(window, a_conversion_that_fails_shows_nothing_and_writes_nothing)
+TEST_F(window, aConversionThatFailsShowsNothingAndWritesNothing)
 {
     const std::string pic = threeviews("car.png");
     writebytes(dir / "bad.png", "not a picture");
@@ -323,7 +323,7 @@ TEST_F(window, a_conversion_that_fails_shows_nothing_and_writes_nothing)
     EXPECT_FALSE(fs::exists(dir / "car.vox"));
 }
 
-TEST_F(window, empty_d1_is_1_and_huge_d1_is_held_at_the_int_range)
+TEST_F(window, emptyD1Is1AndHugeD1IsHeldAtTheIntRange)
 {
     const std::string pic = threeviews("car.png", 3, 3);
     auto file = [&](const char* d1) {
@@ -343,7 +343,7 @@ TEST_F(window, empty_d1_is_1_and_huge_d1_is_held_at_the_int_range)
     EXPECT_EQ(boxes().size(), 8u);
 }
 
-TEST_F(window, remove_hide_box_feeds_the_conversion)
+TEST_F(window, removeHideBoxFeedsTheConversion)
 {
     const std::string pic = threeviews("cube.png", 3, 3);
     convert(pic, "3");
@@ -357,7 +357,7 @@ TEST_F(window, remove_hide_box_feeds_the_conversion)
     EXPECT_EQ(eval("set blnhide"), "0");
 }
 
-TEST_F(window, no_tries_numbered_names_until_one_is_free)
+TEST_F(window, noTriesNumberedNamesUntilOneIsFree)
 {
     const std::string pic = threeviews("car.png");
     writebytes(dir / "car.vox", "old");
@@ -384,7 +384,7 @@ TEST_F(window, no_tries_numbered_names_until_one_is_free)
     EXPECT_EQ(voxelcount(dir / "car_2.vox"), 8u);
 }
 
-TEST_F(window, yes_at_a_later_question_writes_over_that_name)
+TEST_F(window, yesAtALaterQuestionWritesOverThatName)
 {
     const std::string pic = threeviews("car.png");
     writebytes(dir / "car.vox", "old");
@@ -399,7 +399,7 @@ TEST_F(window, yes_at_a_later_question_writes_over_that_name)
     EXPECT_EQ(voxelcount(dir / "car_1.vox"), 8u);
 }
 
-TEST_F(window, cancel_or_closing_the_question_writes_nothing)
+TEST_F(window, cancelOrClosingTheQuestionWritesNothing)
 {
     const std::string pic = threeviews("car.png");
     writebytes(dir / "car.vox", "old");
@@ -418,7 +418,7 @@ TEST_F(window, cancel_or_closing_the_question_writes_nothing)
     EXPECT_EQ(entries().size(), std::string("car.png car.vox car_1.vox ").size());
 }
 
-TEST_F(window, a_directory_of_that_name_is_asked_about)
+TEST_F(window, aDirectoryOfThatNameIsAskedAbout)
 {
     const std::string pic = threeviews("car_1.png");
     fs::create_directory(dir / "car_1.vox");
@@ -434,7 +434,7 @@ TEST_F(window, a_directory_of_that_name_is_asked_about)
     EXPECT_EQ(boxes()[2].message, "done " + (dir / "car_1_1.vox").string());
 }
 
-TEST_F(window, a_path_with_backslashes_keeps_them_before_the_added_slash)
+TEST_F(window, aPathWithBackslashesKeepsThemBeforeTheAddedSlash)
 {
     // Here a backslash is part of a name: the picture is the file "a\b\car.png" in dir, and
     // the directory part "dir/a\b" names the directory "a\b" beside it.
@@ -447,7 +447,7 @@ TEST_F(window, a_path_with_backslashes_keeps_them_before_the_added_slash)
     EXPECT_EQ(voxelcount(vox), 8u);
 }
 
-TEST_F(window, buttons_act_on_the_press_not_on_space)
+TEST_F(window, buttonsActOnThePressNotOnSpace)
 {
     setfield(gui::txtbox1w1, "256");
     eval("event generate .btnrun <Enter> -x 3 -y 3; event generate .btnrun <ButtonPress-1> -x 3 -y 3; update");
@@ -460,7 +460,7 @@ TEST_F(window, buttons_act_on_the_press_not_on_space)
     EXPECT_EQ(boxes().size(), 1u);
 }
 
-TEST_F(window, a_failing_handler_ends_quietly_and_the_window_goes_on)
+TEST_F(window, aFailingHandlerEndsQuietlyAndTheWindowGoesOn)
 {
     eval("proc bgerror {msg} { lappend ::bgerrors $msg }; set ::bgerrors {}");
     const std::string pic = threeviews("car.png");
@@ -478,7 +478,7 @@ TEST_F(window, a_failing_handler_ends_quietly_and_the_window_goes_on)
     EXPECT_EQ(eval("set ::bgerrors"), "");
 }
 
-TEST_F(window, typed_width_reaches_the_conversion)
+TEST_F(window, typedWidthReachesTheConversion)
 {
     const std::string pic = threeviews("car.png");
     setfield(gui::txtbox1, pic);
