@@ -43,17 +43,6 @@ void drawguide(Tcl_Interp* interp, long long x, int sh, const char* colour)
     call(interp, {canvas1, "create", "line", xs, "0", xs, std::to_string(sh), "-fill", colour, "-width", "2"});
 }
 
-// One command from Tcl objects, for arguments that must reach Tk as lists, not as text.
-std::string callobjs(Tcl_Interp* interp, std::vector<Tcl_Obj*> objv)
-{
-    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
-    const int rc = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
-    std::string result = Tcl_GetStringResult(interp);
-    if (rc != TCL_OK) throw tclerror(result);
-    return result;
-}
-
 Tcl_Obj* textobj(const std::string& s) { return Tcl_NewStringObj(s.data(), static_cast<int>(s.size())); }
 
 Tcl_Obj* listobj(std::vector<Tcl_Obj*> items)

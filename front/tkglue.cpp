@@ -4,7 +4,7 @@
 
 namespace gui {
 
-static std::string evalwords(Tcl_Interp* interp, std::vector<Tcl_Obj*>& objv)
+std::string callobjs(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& objv)
 {
     for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
     int rc = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
@@ -18,14 +18,14 @@ std::string call(Tcl_Interp* interp, std::initializer_list<std::string_view> wor
 {
     std::vector<Tcl_Obj*> objv;
     for (std::string_view w : words) objv.push_back(Tcl_NewStringObj(w.data(), static_cast<int>(w.size())));
-    return evalwords(interp, objv);
+    return callobjs(interp, objv);
 }
 
 std::string call(Tcl_Interp* interp, const std::vector<std::string>& words)
 {
     std::vector<Tcl_Obj*> objv;
     for (const std::string& w : words) objv.push_back(Tcl_NewStringObj(w.data(), static_cast<int>(w.size())));
-    return evalwords(interp, objv);
+    return callobjs(interp, objv);
 }
 
 static int runhandler(ClientData fn, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])

@@ -24,6 +24,9 @@ struct tclerror : std::runtime_error {
 // throws tclerror when the command fails.
 std::string call(Tcl_Interp* interp, std::initializer_list<std::string_view> words);
 std::string call(Tcl_Interp* interp, const std::vector<std::string>& words);
+// The same for words made as Tcl objects, for arguments that must reach Tk as lists. Takes
+// the objects over: fresh ones are freed after the call.
+std::string callobjs(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& objv);
 
 // A handler: the command's arguments after its name, as text.
 using handler = void (*)(Tcl_Interp* interp, const std::vector<std::string>& args);
