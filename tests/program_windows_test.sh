@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Windows program as a user runs it, under Wine: install the shipped folder, type a
+# Windows path (drive letter, backslashes, non-ASCII letters) of a picture, reload, type the
+# width, click "convert vox file", answer the boxes with the keyboard; the VOX file beside the
+# picture must hold the same bytes as this machine's own build writes for that picture; then
+# convert again over it, close the window, expect exit status 0.
+# Usage: program_windows_test.sh BUILD-WIN CONVERTPICTURE WMCLOSE PICTURE W1
+#   BUILD-WIN       the Windows build folder, installed with cmake --install
+#   CONVERTPICTURE  this machine's converter (tests/convertpicture of the native build)
+#   WMCLOSE         tests/wmclose of the native build
+# Needs DISPLAY, wine and xdotool; WINEPREFIX names a prefix whose wineserver may be running.
+set -uo pipefail
+buildwin=$1
+convertpicture=$2
+wmclose=$3
+picture=$4
+w1=$5
+title='Three(front,right,rear) images to vox'
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Polls `$@` every 0.1 s for up to 20 s; prints its output once it succeeds.
+waitfor() {
+    local out
+    for _ in $(seq 200); do
+        if out=$("$@" 2>/dev/null) && [ -n "$out" ]; then
+            echo "$out"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\&/g')\$"; }
+gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
+
+# The shipped folder holds the program, Tcl's and Tk's DLLs and their script libraries only.
+cmake --install "$buildwin" --prefix "$work/app" >/dev/null || fail "cannot install $buildwin"
+[ "$(ls "$work/app" | tr '\n' ' ')" = "tcl8.6 tcl86.dll tessmoldgui.exe tk8.6 tk86.dll " ] ||
+    fail "the folder holds: $(ls "$work/app" | tr '\n' ' ')"
+
+mkdir "$work/Jörg" "$work/native"
+cp "$picture" "$work/Jörg/häus ü.png"
+cp "$picture" "$work/native/p.png"
+"$convertpicture" "$work/native/p.png" "$work/native/p.vox" "$w1" 1 0 || fail "native conversion failed"
+
+# Started from another folder, with no Tcl variables in the environment: the folder finds its own.
+(cd / && exec env -u TCL_LIBRARY -u TK_LIBRARY -u WINEPATH wine "$work/app/tessmoldgui.exe") &
+pid=$!
+win=$(waitfor findwindow "$title") || fail "no window titled '$title'"
+[ "$(echo "$win" | wc -l)" -eq 1 ] || fail "more than one window titled '$title'"
+eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
+
+clickat() {  # a few pixels inside the widget placed at x, y of the window
+    xdotool mousemove $((X + $1 + 8)) $((Y + $2 + 6)) click 1
+}
+answer() {  # waits for the box titled $1, presses Return on its default button, waits until it is gone
+    local box
+    box=$(waitfor findwindow "$1") || fail "no box titled '$1'"
+    xdotool windowfocus --sync "$box" key Return
+    waitfor gone "$1" >/dev/null || fail "box '$1' stays"
+}
+
+winpicture="$(winepath -w "$work" 2>/dev/null)\\Jörg\\häus ü.png"
+case "$winpicture" in [A-Z]:\\*) ;; *) fail "no Windows path for $work: $winpicture" ;; esac
+clickat 30 25       # path field
+xdotool type --delay 20 "$winpicture"
+clickat 880 20      # "reload"
+clickat 220 220     # width field
+xdotool type --delay 20 "$w1"
+xdotool key Return
+clickat 540 110     # "convert vox file"
+answer convert
+
+vox="$work/Jörg/häus ü.vox"
+[ -f "$vox" ] || fail "no $vox; the folder holds: $(ls "$work/Jörg" | tr '\n' ' ')"
+cmp "$vox" "$work/native/p.vox" || fail "$vox differs from the native build's file"
+
+# Again: the file exists now, so the question comes first; Return answers Yes, its first button.
+printf 'old' >"$vox"
+clickat 540 110
+answer waring
+answer convert
+cmp "$vox" "$work/native/p.vox" || fail "$vox was not written over with the same bytes"
+[ "$(ls "$work/Jörg" | tr '\n' '/')" = "häus ü.png/häus ü.vox/" ] ||
+    fail "unexpected files: $(ls "$work/Jörg" | tr '\n' ' ')"
+
+"$wmclose" "$win" || fail "cannot ask the window to close"
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program still runs after its window was closed"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS"
