@@ -2,6 +2,8 @@
 # Installs what is missing, builds into build/ and runs the whole test suite.
 # Without a display it starts its own Xvfb for the window tests.
 # --sanitize builds into build-asan with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Without --sanitize it then builds the Windows program and runs its tests under Wine
+# (scripts/windows.sh --test, into build-win/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
@@ -34,3 +36,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ctest --test-dir "$builddir" --output-on-failure -j"$(nproc)"
+if [ "${1:-}" != "--sanitize" ]; then
+  bash scripts/windows.sh --test
+fi

@@ -143,8 +143,8 @@ buildmagick() {
      --without-pango --without-raw --without-rsvg --without-wmf --without-xml --without-gslib \
      --without-gvc --without-dps --without-autotrace \
      --with-png --with-jpeg --with-tiff --with-webp --with-zlib \
-     CPPFLAGS="-I$prefix/include -I$sysroot/include" LDFLAGS="-L$prefix/lib -L$sysroot/lib" \
-     LIBS=-lws2_32 &&
+     CPPFLAGS="-I$prefix/include -I$sysroot/include" LDFLAGS="-L$prefix/lib -L$sysroot/lib" &&
+     sed -i 's/^LIBS = .*/& -lws2_32/' Makefile &&  # its programs link the socket calls too
      make -j"$jobs" && make install) >"$work/magick.log" 2>&1
 }
 buildgtest() {
@@ -194,7 +194,7 @@ cmake --build build-win -j"$jobs"
 # --- the folder and its zip ---
 dist=dist/tessmoldgui-win64
 rm -rf "$dist" "$dist.zip"
-cmake --install build-win --prefix "$dist" >/dev/null
+cmake --install build-win --prefix "$dist" --strip >/dev/null
 (cd dist && zip -qr tessmoldgui-win64.zip tessmoldgui-win64)
 say "built $dist and $dist.zip"
 

@@ -2,9 +2,11 @@
 #include "core_fixtures.hpp"
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace coretest;
 using namespace tessmold;
@@ -118,8 +120,9 @@ TEST_F(voxfiles, unwritablePlacesFailAndLeaveNothing)
     EXPECT_EQ(listing(), std::vector<std::string>{"isdir.vox"});
 }
 
+#ifndef _WIN32
 // The disk fills up half-way (a file size limit here): the former file stays as it was and no
-// temporary file is left.
+// temporary file is left. POSIX only: it needs fork and a file size limit.
 TEST_F(voxfiles, writeFailingPartWayKeepsTheFormerFile)
 {
     const std::string former = "former content";
@@ -146,5 +149,6 @@ TEST_F(voxfiles, writeFailingPartWayKeepsTheFormerFile)
     EXPECT_EQ(readbytes(path("out.vox")), former);
     EXPECT_EQ(listing(), std::vector<std::string>{"out.vox"});
 }
+#endif
 
 }  // namespace

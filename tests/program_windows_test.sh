@@ -42,7 +42,7 @@ findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\
 gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
 
 # The shipped folder holds the program, Tcl's and Tk's DLLs and their script libraries only.
-cmake --install "$buildwin" --prefix "$work/app" >/dev/null || fail "cannot install $buildwin"
+cmake --install "$buildwin" --prefix "$work/app" --strip >/dev/null || fail "cannot install $buildwin"
 [ "$(ls "$work/app" | tr '\n' ' ')" = "tcl8.6 tcl86.dll tessmoldgui.exe tk8.6 tk86.dll " ] ||
     fail "the folder holds: $(ls "$work/app" | tr '\n' ' ')"
 
