@@ -17,6 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(TESSMOLD_WIN_DEPS)
   # pkg-config finds the Windows Magick++, never the machine's own.
-  set(ENV{PKG_CONFIG_LIBDIR} ${TESSMOLD_WIN_DEPS}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_LIBDIR} ${TESSMOLD_WIN_DEPS}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig)
   set(ENV{PKG_CONFIG_PATH} "")
 endif()

@@ -129,11 +129,12 @@ buildtiff() {
 buildmagick() {
   local im
   im=$(srcdir imagemagick)
-  # Debian's security fix leaves two typos in Windows-only code.
+  # Debian's security fix leaves three slips in Windows-only code (two that stop it compiling,
+  # a stray ";" that makes every real-path lookup fail).
   patch -d "$im" -p1 <"$root/scripts/patches/imagemagick-utility-private-h.patch" >/dev/null
   mkdir -p "$work/magick"
   # Quantum depth 16 without HDRI, as Debian's libmagick++-6.q16 on Linux: the same colours.
-  (cd "$work/magick" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
+  (cd "$work/magick" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$sysroot/lib/pkgconfig" PKG_CONFIG_PATH="" \
      "$im/configure" --host=$host CC=$host-gcc-posix CXX=$host-g++-posix --prefix="$prefix" --disable-shared --enable-static \
      --with-quantum-depth=16 --disable-hdri --disable-openmp --disable-opencl --disable-docs \
      --without-modules --without-perl --without-x --without-bzlib --without-zstd \
@@ -146,6 +147,12 @@ buildmagick() {
      CPPFLAGS="-I$prefix/include -I$sysroot/include" LDFLAGS="-L$prefix/lib -L$sysroot/lib" &&
      sed -i 's/^LIBS = .*/& -lws2_32/' Makefile &&  # its programs link the socket calls too
      make -j"$jobs" && make install) >"$work/magick.log" 2>&1
+  # A coder whose library configure missed would leave pictures of that kind unreadable.
+  local coder
+  for coder in PNG 'JPEG v1' TIFF WEBP ZLIB; do
+    grep -Eq "^ +$coder +--with-[a-z]+=yes[[:space:]]+yes" "$work/magick.log" ||
+      { echo "ImageMagick was configured without $coder" >>"$work/magick.log"; return 1; }
+  done
 }
 buildgtest() {
   cmakedep /usr/src/googletest "$work/gtest"
@@ -185,8 +192,14 @@ fi
 say "dependencies: $(tr '\n' ';' <"$cache/versions")"
 
 # --- the program ---
+# The cache remembers where pkg-config found Magick++: start anew when the dependencies moved.
+if [ -f build-win/CMakeCache.txt ] &&
+   ! grep -qx "MAGICKXX_PREFIX:INTERNAL=$prefix" build-win/CMakeCache.txt; then
+  rm -rf build-win/CMakeCache.txt build-win/CMakeFiles
+fi
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DTESSMOLD_WIN_DEPS="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+  -DTESSMOLD_WIN_DEPS="$prefix" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="env;WINEPREFIX=$root/build-win/wineprefix;WINEDEBUG=-all;wine" \
   -DTCL_INCLUDE_PATH="$prefix/include" -DTK_INCLUDE_PATH="$prefix/include" \
   -DTCL_LIBRARY="$prefix/lib/libtcl86.dll.a" -DTK_LIBRARY="$prefix/lib/libtk86.dll.a" >/dev/null
 cmake --build build-win -j"$jobs"
@@ -207,8 +220,9 @@ if [ "$mode" = "--test" ]; then
   cmake --build build -j"$jobs" --target convertpicture wmclose
   # A Wine prefix of our own, so that stopping its wineserver stops nobody else's programs.
   export WINEPREFIX=$root/build-win/wineprefix WINEDEBUG=-all
-  wineserver -p  # stays up between programs: each one then starts in about a second
+  mkdir -p "$WINEPREFIX"
+  wineserver -p || true  # stays up between programs: each one then starts in about a second
   trap 'wineserver -k 2>/dev/null || true' EXIT
-  wine wineboot --init >/dev/null 2>&1
+  wine wineboot --init >/dev/null 2>&1  # makes the prefix on the first run
   ctest --test-dir build-win --output-on-failure -j"$jobs"
 fi
