@@ -118,12 +118,7 @@ TEST_F(picturefile, decodesThePixelsAsStored)
 // rows and only warns, which counts as damage too.
 TEST_F(picturefile, damagedPicturesFail)
 {
-    std::vector<fixtures::rgba> noise(40 * 40);
-    std::uint32_t seed = 11;
-    for (fixtures::rgba& p : noise) {
-        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-        p[3] = 255;
-    }
+    const std::vector<fixtures::rgba> noise = fixtures::noise(40, 40);
     for (const std::string fmt : {"JPEG", "PNG", "GIF", "BMP", "TIFF", "TGA", "WEBP", "ICO", "PPM"}) {
         SCOPED_TRACE(fmt);
         Magick::Image image = fixtures::magickimage(40, 40, noise);

@@ -156,6 +156,18 @@ inline std::string bytesof(Magick::Image& image, const std::string& format)
     return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 
+// width x height opaque pixels of made-up colours, the same each time.
+inline std::vector<rgba> noise(int width, int height)
+{
+    std::vector<rgba> px(static_cast<size_t>(width) * height);
+    std::uint32_t seed = 11;
+    for (rgba& p : px) {
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        p[3] = 255;
+    }
+    return px;
+}
+
 // A Magick++ picture of those pixels, as stored.
 inline Magick::Image magickimage(int width, int height, const std::vector<rgba>& px)
 {
