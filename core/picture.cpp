@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -153,13 +154,32 @@ std::string icopixelsonly(const std::string& b)
     return out + entry;
 }
 
-// The bytes handed to the decoder: metadata that could be inflated or kept without bound is
-// taken out first; no decoder of the other formats inflates any.
-std::string pixelsonly(const std::string& bytes, const std::string& fmt)
+// The bytes to hand to the decoder: `bytes` itself, or `scratch` filled with them less the
+// metadata that could be inflated or kept without bound. No decoder of the other formats
+// inflates any.
+const std::string& pixelsonly(const std::string& bytes, const std::string& fmt, std::string& scratch)
 {
-    if (fmt == "PNG") return pngpixelsonly(bytes);
-    if (fmt == "ICO" || fmt == "CUR") return icopixelsonly(bytes);
+    if (fmt == "PNG") return scratch = pngpixelsonly(bytes);
+    if (fmt == "ICO" || fmt == "CUR") return scratch = icopixelsonly(bytes);
     return bytes;
+}
+
+// The size a WebP file's header gives, read here: the library decodes every pixel of a WebP
+// even to tell its size. No value when the header is none that the decoder reads.
+std::optional<picturesize> webpsize(const std::string& b)
+{
+    if (b.size() < 30 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WEBP") != 0) return std::nullopt;
+    const std::string chunk = b.substr(12, 4);
+    if (chunk == "VP8 " && b.compare(23, 3, "\x9d\x01\x2a") == 0)
+        return picturesize{(byteat(b, 26) | byteat(b, 27) << 8) & 0x3fff, (byteat(b, 28) | byteat(b, 29) << 8) & 0x3fff};
+    if (chunk == "VP8L" && byteat(b, 20) == 0x2f) {
+        const std::uint32_t bits = le32(b, 21);
+        return picturesize{(bits & 0x3fff) + 1, (bits >> 14 & 0x3fff) + 1};
+    }
+    if (chunk == "VP8X")
+        return picturesize{(byteat(b, 24) | byteat(b, 25) << 8 | byteat(b, 26) << 16) + 1,
+                           (byteat(b, 27) | byteat(b, 28) << 8 | byteat(b, 29) << 16) + 1};
+    return std::nullopt;
 }
 
 // The raster format to decode `bytes` with: `format` when given, else the one recognised.
@@ -174,23 +194,46 @@ std::string rasterformat(const std::string& bytes, const std::string& format)
     return fmt;
 }
 
-// The library's reason alone, without the program name before it and the place in its
-// sources after it ("prog: reason `file' @ error/x.c/f/12").
+// The library's reason alone, without the place in its sources after it
+// ("reason `file' @ error/x.c/f/12").
+std::string plainreason(std::string_view s)
+{
+    if (size_t at = s.find(" `"); at != std::string_view::npos) s = s.substr(0, at);
+    return std::string(s);
+}
+
+// The same from a Magick++ exception, whose text starts with the program's name.
 std::string plain(const Magick::Exception& e)
 {
     std::string_view s = e.what();
     const std::string client = MagickCore::GetClientName() + std::string(": ");
     if (s.substr(0, client.size()) == client) s.remove_prefix(client.size());
-    if (size_t at = s.find(" `"); at != std::string_view::npos) s = s.substr(0, at);
-    return std::string(s);
+    return plainreason(s);
 }
 
 // Whether the decoder met damaged data: it calls that a "corrupt image" warning, and reads on.
-bool corrupt(const Magick::Exception& e)
+bool corrupt(MagickCore::ExceptionInfo* ex)
 {
-    for (const Magick::Exception* x = &e; x; x = x->nested())
-        if (dynamic_cast<const Magick::WarningCorruptImage*>(x)) return true;
-    return false;
+    auto* list = static_cast<MagickCore::LinkedListInfo*>(ex->exceptions);
+    if (!list) return ex->severity == MagickCore::CorruptImageWarning;
+    bool found = false;
+    MagickCore::ResetLinkedListIterator(list);
+    while (auto* e = static_cast<const MagickCore::ExceptionInfo*>(MagickCore::GetNextValueInLinkedList(list)))
+        found = found || e->severity == MagickCore::CorruptImageWarning;
+    return found;
+}
+
+// Turns what the library reported while reading into a failure, if it is one: an error, or a
+// warning of damaged data. Other warnings are about data the decoder could use or skip.
+void checkreport(MagickCore::ExceptionInfo* ex)
+{
+    const std::string reason = plainreason(ex->reason ? ex->reason : "no reason given");
+    if (ex->severity >= MagickCore::ErrorException) {
+        if (ex->severity == MagickCore::ResourceLimitError || ex->severity == MagickCore::CacheError)
+            throw error("picture too large to decode: " + reason);
+        throw error("not a picture: " + reason);
+    }
+    if (corrupt(ex)) throw error("damaged picture: " + reason);
 }
 
 // The time one decode may take; the library asks it between rows and gives up when told no.
@@ -212,33 +255,26 @@ MagickCore::MagickBooleanType withintime(const char*, const MagickCore::MagickOf
 }
 
 // Reads the first picture of `bytes` with the coder `fmt`, or only its header when `ping`.
-// `image` must be fresh; `d` must outlive it, as the library keeps asking it.
+// `image` must be fresh; `d` must outlive it, as the library keeps asking it. The bytes are
+// lent to the library, not copied.
 void readpicture(Magick::Image& image, const std::string& bytes, const std::string& fmt, bool ping, deadline& d)
 {
-    image.quiet(false);  // warnings are thrown too, to find the damaged data among them
-    image.subRange(1);   // the first frame is the picture; later ones are never decoded
+    image.subRange(1);  // the first frame is the picture; later ones are never decoded
     // Naming the format makes ImageMagick run that coder and no other.
     image.magick(fmt);
     image.defineValue("profile", "skip", "*");  // colour profiles, EXIF, XMP ...: never used
     MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), withintime, &d);
-    try {
-        const Magick::Blob blob(bytes.data(), bytes.size());
-        if (ping)
-            image.ping(blob);
-        else
-            image.read(blob);
-    } catch (const Magick::Warning& w) {
-        if (corrupt(w)) throw error("damaged picture: " + plain(w));
-        // Any other warning is about data the decoder could use or skip.
-    } catch (const Magick::ErrorResourceLimit& e) {
-        throw error("picture too large to decode: " + plain(e));
-    } catch (const Magick::ErrorCache& e) {
-        throw error("picture too large to decode: " + plain(e));
-    } catch (const Magick::Exception& e) {
-        throw error("not a picture: " + plain(e));
-    }
+    std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> ex(
+        MagickCore::AcquireExceptionInfo(), MagickCore::DestroyExceptionInfo);
+    MagickCore::Image* read = ping ? MagickCore::PingBlob(image.imageInfo(), bytes.data(), bytes.size(), ex.get())
+                                   : MagickCore::BlobToImage(image.imageInfo(), bytes.data(), bytes.size(), ex.get());
+    if (read) MagickCore::DestroyImageList(MagickCore::SplitImageList(read));
+    image.replaceImage(read);
+    checkreport(ex.get());
+    // Decoders also report into the picture they return.
+    if (read) checkreport(&read->exception);
     if (d.passed) throw slow();
-    if (!image.isValid() || image.columns() == 0 || image.rows() == 0)
+    if (!read || image.columns() == 0 || image.rows() == 0)
         throw error(ping ? "not a picture: nothing could be decoded" : "not a picture: its pixels cannot be decoded");
 }
 
@@ -310,6 +346,18 @@ std::vector<std::uint8_t> storedrgba(Magick::Image& image)
     return rgba;
 }
 
+// The size of the picture as its header gives it, oriented.
+picturesize headersize(const std::string& pixels, const std::string& fmt, deadline& d)
+{
+    if (fmt == "WEBP") {
+        if (const std::optional<picturesize> s = webpsize(pixels)) return *s;
+        throw error("not a picture: no WebP header the decoder reads");
+    }
+    Magick::Image head;
+    readpicture(head, pixels, fmt, true, d);
+    return orientedsize(head, layout(head, fmt));
+}
+
 void checksize(const picturesize& s)
 {
     if (s.width > maxside || s.height > maxside || s.width * s.height > maxpixels)
@@ -338,9 +386,8 @@ picturesize pingpicture(const std::string& bytes, const std::string& format)
     startmagick();
     const std::string fmt = rasterformat(bytes, format);
     deadline d;
-    Magick::Image image;
-    readpicture(image, pixelsonly(bytes, fmt), fmt, true, d);
-    return orientedsize(image, layout(image, fmt));
+    std::string scratch;
+    return headersize(pixelsonly(bytes, fmt, scratch), fmt, d);
 }
 
 picture decodergba(const std::string& bytes, const std::string& format)
@@ -349,21 +396,17 @@ picture decodergba(const std::string& bytes, const std::string& format)
     const std::string fmt = rasterformat(bytes, format);
     deadline d;
     try {
-        const std::string pixels = pixelsonly(bytes, fmt);
-        picturesize headsize;
-        {
-            // The header first, so that a picture too large is refused before any pixel.
-            Magick::Image head;
-            readpicture(head, pixels, fmt, true, d);
-            headsize = orientedsize(head, layout(head, fmt));
-            checksize(headsize);
-        }
+        std::string scratch;
+        const std::string& pixels = pixelsonly(bytes, fmt, scratch);
+        // The header first, so that a picture too large is refused before any pixel.
+        const picturesize head = headersize(pixels, fmt, d);
+        checksize(head);
         Magick::Image image;
         readpicture(image, pixels, fmt, false, d);
         const MagickCore::OrientationType o = layout(image, fmt);
         const picturesize size = orientedsize(image, o);
         // The header's size is the one pingpicture promises and the one checked above.
-        if (size.width != headsize.width || size.height != headsize.height)
+        if (size.width != head.width || size.height != head.height)
             throw error("not a picture: its pixels do not have the size its header gives");
         const int w = static_cast<int>(image.columns()), h = static_cast<int>(image.rows());
         std::vector<std::uint8_t> stored;

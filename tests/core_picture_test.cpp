@@ -152,65 +152,12 @@ double secondssince(std::chrono::steady_clock::time_point t)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// Headers of every format that claim n x n pixels, with a few bytes of data or none.
-std::vector<std::pair<std::string, std::string>> headers(std::uint32_t n)
-{
-    using namespace fixtures;
-    std::vector<std::pair<std::string, std::string>> h;
-    const std::string pngbomb =
-        pngsignature + ihdr(n, n, 8, 6) + pngchunk("IDAT", zstored(std::string(100, '\0'))) + pngchunk("IEND", "");
-    h.push_back({"PNG", pngbomb});
-    {
-        std::string jpeg = blockjpeg(halves(16, 8, {1, 2, 3, 255}, {4, 5, 6, 255}), 16, 8, false);
-        const size_t sof = jpeg.find("\xff\xc0");
-        jpeg[sof + 5] = static_cast<char>(n >> 8), jpeg[sof + 6] = static_cast<char>(n & 0xff);
-        jpeg[sof + 7] = static_cast<char>(n >> 8), jpeg[sof + 8] = static_cast<char>(n & 0xff);
-        h.push_back({"JPEG", jpeg});
-    }
-    {
-        std::string gif = "GIF89a";
-        put16le(gif, n), put16le(gif, n);
-        gif += std::string("\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0", 14);
-        put16le(gif, n), put16le(gif, n);
-        gif += std::string("\0\x02\x02\x44\x01\0;", 7);
-        h.push_back({"GIF", gif});
-    }
-    {
-        std::string bmp = "BM";
-        put32le(bmp, 154), put32le(bmp, 0), put32le(bmp, 54);
-        h.push_back({"BMP", bmp + bitmapinfo(static_cast<int>(n), static_cast<int>(n), 24, 0) + std::string(100, '\0')});
-    }
-    {
-        std::string tiff = std::string("II*\0\x08\0\0\0", 8);
-        const std::uint32_t entries[][3] = {{256, 4, n}, {257, 4, n}, {258, 3, 8},   {259, 3, 1},  {262, 3, 1},
-                                            {273, 4, 122}, {277, 3, 1}, {278, 4, n}, {279, 4, 100}};
-        put16le(tiff, 9);
-        for (const auto& e : entries) {
-            put16le(tiff, e[0]), put16le(tiff, e[1]), put32le(tiff, 1);
-            if (e[1] == 3) put16le(tiff, e[2]), put16le(tiff, 0);
-            else put32le(tiff, e[2]);
-        }
-        put32le(tiff, 0);
-        h.push_back({"TIFF", tiff + std::string(100, '\0')});
-    }
-    {
-        std::string tga(12, '\0');
-        tga[2] = 2;
-        put16le(tga, n), put16le(tga, n);
-        tga += std::string("\x20\x28", 2);
-        h.push_back({"TGA", tga + std::string(100, '\0')});
-    }
-    h.push_back({"PPM", "P6\n" + std::to_string(n) + " " + std::to_string(n) + "\n255\n" + std::string(100, '\0')});
-    h.push_back({"ICO holding a PNG", ico(0, 0, pngbomb)});
-    return h;
-}
-
 // A header of a huge picture is refused before any pixel is decoded, at once, with a message
 // the user can read. Up to the library's common side limit its size is still told.
 TEST_F(picturefile, hugeHeadersFailFastAndPlainly)
 {
     for (std::uint32_t n : {16000u, 60000u}) {
-        for (const auto& [fmt, bytes] : headers(n)) {
+        for (const auto& [fmt, bytes] : fixtures::hugeheaders(n)) {
             SCOPED_TRACE(fmt + " of " + std::to_string(n) + " x " + std::to_string(n));
             const auto start = std::chrono::steady_clock::now();
             try {
@@ -272,29 +219,11 @@ TEST_F(picturefile, decodesUpToSixteenMegapixels)
     }
 }
 
-// Text and other metadata are not decoded: neither a chunk that claims 2 GiB nor one that
-// inflates to 1 GiB costs time or memory, in a PNG or in an icon holding one.
+// Text and other metadata are not decoded: no chunk that claims 2 GiB, nor any that
+// inflate to gigabytes, costs time or memory, in a PNG or in an icon holding one.
 TEST_F(picturefile, metadataIsNotDecoded)
 {
-    using namespace fixtures;
-    const std::string head = pngsignature + ihdr(1, 1, 8, 6);
-    const std::string tail = pngchunk("IDAT", zstored(std::string("\0\x10\x20\x30\x40", 5))) + pngchunk("IEND", "");
-    const std::string gib = zzeros((1u << 30) / (258 * 8));
-    std::string claims2gib;
-    put32be(claims2gib, 0x7fffffff);
-    claims2gib += "tEXtComment" + std::string(1, '\0') + std::string(200, 'x');
-    const std::string ztxt = head + pngchunk("zTXt", std::string("Comment\0\0", 9) + gib) + tail;
-    struct bomb {
-        std::string name, bytes;
-        bool decodes;  // false: the file is broken past the chunk, and refused
-    };
-    const bomb bombs[] = {
-        {"tEXt claiming 2 GiB", head + claims2gib, false},
-        {"zTXt of 1 GiB", ztxt, true},
-        {"iTXt of 1 GiB", head + pngchunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + gib) + tail, true},
-        {"ICO holding the zTXt PNG", ico(1, 1, ztxt), true},
-    };
-    for (const bomb& b : bombs) {
+    for (const fixtures::bomb& b : fixtures::metadatabombs()) {
         SCOPED_TRACE(b.name);
         const auto start = std::chrono::steady_clock::now();
         if (b.decodes) {

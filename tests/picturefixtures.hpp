@@ -5,9 +5,11 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -379,6 +381,86 @@ inline std::vector<picturecase> picturecases()
     add("JPEG, EXIF orientation 6", withexiforientation(blockjpeg(halves(16, 8, red, blue), 16, 8, false)), 16, 8,
         halves(16, 8, red, blue), 3);
     return cases;
+}
+
+// Headers of every format that claim n x n pixels, with a few bytes of data or none.
+inline std::vector<std::pair<std::string, std::string>> hugeheaders(std::uint32_t n)
+{
+    std::vector<std::pair<std::string, std::string>> h;
+    const std::string pngbomb =
+        pngsignature + ihdr(n, n, 8, 6) + pngchunk("IDAT", zstored(std::string(100, '\0'))) + pngchunk("IEND", "");
+    h.push_back({"PNG", pngbomb});
+    {
+        std::string jpeg = blockjpeg(halves(16, 8, {1, 2, 3, 255}, {4, 5, 6, 255}), 16, 8, false);
+        const size_t sof = jpeg.find("\xff\xc0");
+        jpeg[sof + 5] = static_cast<char>(n >> 8), jpeg[sof + 6] = static_cast<char>(n & 0xff);
+        jpeg[sof + 7] = static_cast<char>(n >> 8), jpeg[sof + 8] = static_cast<char>(n & 0xff);
+        h.push_back({"JPEG", jpeg});
+    }
+    {
+        std::string gif = "GIF89a";
+        put16le(gif, n), put16le(gif, n);
+        gif += std::string("\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0", 14);
+        put16le(gif, n), put16le(gif, n);
+        gif += std::string("\0\x02\x02\x44\x01\0;", 7);
+        h.push_back({"GIF", gif});
+    }
+    {
+        std::string bmp = "BM";
+        put32le(bmp, 154), put32le(bmp, 0), put32le(bmp, 54);
+        h.push_back({"BMP", bmp + bitmapinfo(static_cast<int>(n), static_cast<int>(n), 24, 0) + std::string(100, '\0')});
+    }
+    {
+        std::string tiff = std::string("II*\0\x08\0\0\0", 8);
+        const std::uint32_t entries[][3] = {{256, 4, n}, {257, 4, n}, {258, 3, 8},   {259, 3, 1},  {262, 3, 1},
+                                            {273, 4, 122}, {277, 3, 1}, {278, 4, n}, {279, 4, 100}};
+        put16le(tiff, 9);
+        for (const auto& e : entries) {
+            put16le(tiff, e[0]), put16le(tiff, e[1]), put32le(tiff, 1);
+            if (e[1] == 3) put16le(tiff, e[2]), put16le(tiff, 0);
+            else put32le(tiff, e[2]);
+        }
+        put32le(tiff, 0);
+        h.push_back({"TIFF", tiff + std::string(100, '\0')});
+    }
+    {
+        std::string tga(12, '\0');
+        tga[2] = 2;
+        put16le(tga, n), put16le(tga, n);
+        tga += std::string("\x20\x28", 2);
+        h.push_back({"TGA", tga + std::string(100, '\0')});
+    }
+    h.push_back({"PPM", "P6\n" + std::to_string(n) + " " + std::to_string(n) + "\n255\n" + std::string(100, '\0')});
+    h.push_back({"ICO holding a PNG", ico(0, 0, pngbomb)});
+    return h;
+}
+
+// PNG chunks of metadata that claim or inflate to gigabytes, before a 1 x 1 picture of the
+// colour (0x10, 0x20, 0x30, 0x40).
+struct bomb {
+    std::string name, bytes;
+    bool decodes;  // false: the file is broken past the chunk, and refused
+};
+
+inline std::vector<bomb> metadatabombs()
+{
+    const std::string head = pngsignature + ihdr(1, 1, 8, 6);
+    const std::string tail = pngchunk("IDAT", zstored(std::string("\0\x10\x20\x30\x40", 5))) + pngchunk("IEND", "");
+    const std::string gib = zzeros((1u << 30) / (258 * 8));
+    std::string claims2gib;
+    put32be(claims2gib, 0x7fffffff);
+    claims2gib += "tEXtComment" + std::string(1, '\0') + std::string(200, 'x');
+    const std::string ztxt = head + pngchunk("zTXt", std::string("Comment\0\0", 9) + gib) + tail;
+    std::string many = head;  // a thousand chunks of 1 MiB each
+    const std::string mib = zzeros((1u << 20) / (258 * 8));
+    for (int i = 0; i < 1000; ++i) many += pngchunk("zTXt", "C" + std::to_string(i) + std::string("\0\0", 2) + mib);
+    return {
+        {"tEXt claiming 2 GiB", head + claims2gib, false},
+        {"zTXt of 1 GiB", ztxt, true},
+        {"iTXt of 1 GiB", head + pngchunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + gib) + tail, true},
+        {"1000 zTXt of 1 MiB", many + tail, true},
+        {"ICO holding the zTXt PNG", ico(1, 1, ztxt), true},
+    };
 }
 
 }  // namespace fixtures
