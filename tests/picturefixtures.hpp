@@ -432,6 +432,26 @@ inline std::vector<std::pair<std::string, std::string>> hugeheaders(std::uint32_
     }
     h.push_back({"PPM", "P6\n" + std::to_string(n) + " " + std::to_string(n) + "\n255\n" + std::string(100, '\0')});
     h.push_back({"ICO holding a PNG", ico(0, 0, pngbomb)});
+    {
+        // A lossless stream of up to 16384 x 16384; beyond, an extended header's canvas.
+        std::string vp8l = "\x2f";
+        const std::uint32_t side = std::min<std::uint32_t>(n, 16384) - 1;
+        put32le(vp8l, side | side << 14);
+        vp8l += std::string(20, '\0');
+        std::string body = "WEBP";
+        if (n > 16384) {
+            body += "VP8X";
+            put32le(body, 10);
+            body += std::string(4, '\0');
+            for (int k = 0; k < 2; ++k)
+                for (int b = 0; b < 3; ++b) body += static_cast<char>((n - 1) >> 8 * b & 0xff);
+        }
+        body += "VP8L";
+        put32le(body, static_cast<std::uint32_t>(vp8l.size()));
+        std::string webp = "RIFF";
+        put32le(webp, static_cast<std::uint32_t>(body.size() + vp8l.size()));
+        h.push_back({"WebP", webp + body + vp8l});
+    }
     return h;
 }
 
