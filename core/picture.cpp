@@ -4,9 +4,6 @@
 #include "tessmold.hpp"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <set>
 
@@ -70,19 +67,6 @@ std::string headerformat(const std::string& b)
 }
 
 }  // namespace
-
-std::string readfile(const std::string& path)
-{
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) throw error("cannot open the picture file " + path + ": " + std::strerror(errno));
-    std::string bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.append(chunk, n);
-    if (std::ferror(f.get()))
-        throw error("cannot read the picture file " + path + ": " + std::strerror(errno));
-    return bytes;
-}
 
 Magick::Image decodepicture(const std::string& bytes, const std::string& format)
 {

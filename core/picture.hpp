@@ -11,10 +11,6 @@
 
 namespace tessmold {
 
-// The whole content of the file at `path`, read in byte mode.
-// Throws tessmold::error when the file cannot be opened or read.
-std::string readfile(const std::string& path);
-
 // Decodes one picture from `bytes`. With `format` empty the format is recognised from the
 // content; only raster picture formats (PNG, JPEG, GIF, BMP, TIFF, WebP, ICO, TGA, PNM) are
 // accepted. Throws tessmold::error when the content is refused or cannot be decoded.

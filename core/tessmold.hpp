@@ -30,7 +30,7 @@
 //   3. check3dij(front, right), then check3dijk(that, rear) carve them into one grid;
 //   4. voxmake lists its solid cells as voxels with their bounding box; minusmin moves them to
 //      the origin; the model's sizes are max - min + 1;
-//   5. voxbytes builds the file's bytes; writevox writes them and renames them into place.
+//   5. voxbytes builds the file's bytes; writevox writes them to voxpath.
 //
 // Nothing is kept between calls: each conversion owns everything it builds, and every buffer
 // here is owned by the struct that holds it. Values pass by value where a stage may reuse the
@@ -252,11 +252,7 @@ voxfilebytes voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t siz
 // The voxels as the bytes of their file records.
 std::span<const std::uint8_t> recordbytes(const std::vector<voxel>& voxels);
 
-// Writes the parts one after the other to a new temporary file beside path and renames it
-// over path; on failure removes the temporary file and throws, leaving path as it was.
-void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts);
-
-// replacefile with the three parts of a VOX file.
+// replacefile (core/files.hpp) with the three parts of a VOX file.
 void writevox(const std::string& voxpath, const voxfilebytes& file);
 
 // ---- the entry ------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The VOX bytes and how they reach the disk.
 #include "core_fixtures.hpp"
+#include "files.hpp"
 
 #include <csignal>
 #include <sys/resource.h>
