@@ -16,9 +16,15 @@
 //                   rear view's colour (1 is the usual; 0 or less turns that off);
 //        removehide drop the voxels that are enclosed on all six faces.
 //   3. It returns voxpath once the file is written and closed. The whole file is built in memory
-//      first, written to a temporary file beside voxpath and renamed over it when complete.
+//      first, then written by replacefile (core/files.hpp): to a temporary file beside voxpath,
+//      renamed over it when complete. A link at voxpath keeps its link and its target is
+//      written; a file the caller may not write, a folder, a named pipe, a device or a socket
+//      is refused. SIGXFSZ is ignored while the file is written, so a file-size limit fails
+//      the conversion instead of killing the process.
 //   4. Any failure throws tessmold::error; what() says what failed. The disk is then as it was:
-//      no file is left behind and an existing voxpath keeps its content.
+//      no file is left behind and an existing voxpath keeps its content. The one exception: a
+//      writable voxpath in a folder where the caller may make no new file is written in place,
+//      and a write failing there (a full disk) leaves it holding part of the new content.
 //
 // The stages, declared below, can also be run one by one (tests, benchmarks), in the order
 // mainfunc runs them:
