@@ -99,8 +99,13 @@ diskstate describe(const fs::path& folder, const std::string& vox)
 const std::string longname = std::string(246, 'n') + ".vox";  // 250 characters
 const std::string former = "former";                           // a file's content before
 
+// The file every case writes: one voxel, 1,100 bytes.
+voxfilebytes testvox() { return voxbytes(withcolours({{1, 2, 3, 255}}), 1, 1, 1, {voxel{0, 0, 0, 1}}); }
+
 std::vector<writecase> writecases()
 {
+    const bytelist vox = joined(testvox());
+    const std::string first1000(vox.begin(), vox.begin() + 1000);
     std::vector<writecase> cases = {
         {"newFile", [](const fs::path&) {}, "a.vox", "", {{"a.vox", "0644 VOX"}}},
         {"existingFileKeepsItsMode", [](const fs::path& o) { file(o / "a.vox", former, fs::perms(0640)); },
@@ -137,6 +142,14 @@ std::vector<writecase> writecases()
              fs::permissions(o, fs::perms(0555));
          },
          "a.vox", "", {{"a.vox", "0644 VOX"}}, true},
+        // The one failure that does not keep the former content: in place, the file is emptied first.
+        {"readOnlyFolderSizeLimitLeavesPartOfTheFile",
+         [](const fs::path& o) {
+             file(o / "a.vox", former);
+             givetonobody(o / "a.vox");
+             fs::permissions(o, fs::perms(0555));
+         },
+         "a.vox", "larger than the size allowed for files", {{"a.vox", "0644 " + first1000}}, true, false, true},
         {"readOnlyFolderNewFile", [](const fs::path& o) { fs::permissions(o, fs::perms(0555)); }, "a.vox",
          "access denied", {}, true},
         {"namedPipe", [](const fs::path& o) { ASSERT_EQ(mkfifo((o / "a.vox").c_str(), 0644), 0); }, "a.vox",
@@ -252,7 +265,7 @@ TEST_P(writing, leavesTheDiskAsExpected)
     if (c.asnobody) givetonobody(out);
     c.setup(out);
     if (HasFatalFailure()) return;
-    const voxfilebytes vox = voxbytes(withcolours({{1, 2, 3, 255}}), 1, 1, 1, {voxel{0, 0, 0, 1}});
+    const voxfilebytes vox = testvox();
     const bytelist voxbytes = joined(vox);
     const std::string voxpath = (out / c.voxpath).string();
 
