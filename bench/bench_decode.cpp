@@ -8,6 +8,7 @@
 //
 // Time and peak memory come from the caller, e.g.
 //   for f in DIR/*; do /usr/bin/time -f "%e s %M KB" build/bench/bench_decode decode $f; done
+#include "files.hpp"
 #include "picture.hpp"
 #include "picturefixtures.hpp"
 

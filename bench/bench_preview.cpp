@@ -3,6 +3,7 @@
 // Needs DISPLAY.
 //
 //   build/bench/bench_preview [rounds]
+#include "files.hpp"
 #include "picture.hpp"
 #include "tessmoldgui.hpp"
 #include "tkglue.hpp"

@@ -4,9 +4,7 @@
 #include <Magick++.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -367,19 +365,6 @@ void checksize(const picturesize& s)
 }
 
 }  // namespace
-
-std::string readfile(const std::string& path)
-{
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) throw error("cannot open the picture file " + path + ": " + std::strerror(errno));
-    std::string bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.append(chunk, n);
-    if (std::ferror(f.get()))
-        throw error("cannot read the picture file " + path + ": " + std::strerror(errno));
-    return bytes;
-}
 
 picturesize pingpicture(const std::string& bytes, const std::string& format)
 {

@@ -1,7 +1,7 @@
 // picture.hpp: decoding a picture file's bytes into RGBA, one way for the conversion and the
 // preview alike.
 //
-//   std::string bytes = readfile(path);
+//   std::string bytes = readfile(path);   // core/files.hpp
 //   picturesize s = pingpicture(bytes);   // the size from the header, no pixels decoded
 //   picture pic = decodergba(bytes);      // pic.rgba: rows from the top, r g b a each
 //
@@ -32,10 +32,6 @@ namespace tessmold {
 inline constexpr std::int64_t maxside = 16000;      // widest and tallest picture decoded
 inline constexpr std::int64_t maxpixels = 1 << 24;  // largest area decoded: 4096 x 4096
 inline constexpr double decodeseconds = 5;          // longest decode before it is given up
-
-// The whole content of the file at `path`, read in byte mode.
-// Throws tessmold::error when the file cannot be opened or read.
-std::string readfile(const std::string& path);
 
 // A picture's size in pixels, as decodergba will give it.
 struct picturesize {

@@ -2,6 +2,7 @@
 // to date (open-file dialog, "reload", key presses in the width field, file drops).
 #include "preview.hpp"
 
+#include "files.hpp"
 #include "pathtext.hpp"
 #include "picture.hpp"
 #include "tessmoldgui.hpp"

@@ -3,6 +3,7 @@
 
 #include "dpiaware.hpp"
 #include "base64.hpp"
+#include "files.hpp"
 #include "kelpoicon.hpp"
 #include "pathtext.hpp"
 #include "picture.hpp"
@@ -14,9 +15,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace gui {
 
@@ -108,13 +107,6 @@ static std::optional<long long> readfield(Tcl_Interp* interp, const char* field,
 
 static int toint(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
-// An entry of that name, file or directory; a test that fails counts as none.
-static bool entryexists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
-}
-
 void convertvox(Tcl_Interp* interp, const std::vector<std::string>&)
 {
     const std::optional<long long> w1 = readfield(interp, txtbox1w1, 0);
@@ -137,7 +129,7 @@ void convertvox(Tcl_Interp* interp, const std::vector<std::string>&)
     std::string voxpath;
     for (;;) {
         voxpath = joinpath(dirname, picname1 + ".vox");
-        if (!entryexists(voxpath)) break;
+        if (!tessmold::entryexists(voxpath)) break;
         const std::string confirm = messagebox(interp, "yesnocancel", "waring", "overwrite? " + voxpath);
         if (confirm == "yes") break;
         if (confirm != "no") return;

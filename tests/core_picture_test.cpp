@@ -1,5 +1,6 @@
 // Reading picture files and decoding them, raster formats only, within bounds.
 #include "core_fixtures.hpp"
+#include "files.hpp"
 #include "picture.hpp"
 #include "picturefixtures.hpp"
 

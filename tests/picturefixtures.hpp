@@ -473,7 +473,11 @@ inline std::vector<bomb> metadatabombs()
     const std::string ztxt = head + pngchunk("zTXt", std::string("Comment\0\0", 9) + gib) + tail;
     std::string many = head;  // a thousand chunks of 1 MiB each
     const std::string mib = zzeros((1u << 20) / (258 * 8));
-    for (int i = 0; i < 1000; ++i) many += pngchunk("zTXt", "C" + std::to_string(i) + std::string("\0\0", 2) + mib);
+    for (int i = 0; i < 1000; ++i) {
+        std::string text = std::to_string(i);  // a keyword of its own per chunk
+        text += std::string("\0\0", 2) + mib;
+        many += pngchunk("zTXt", text);
+    }
     return {
         {"tEXt claiming 2 GiB", head + claims2gib, false},
         {"zTXt of 1 GiB", ztxt, true},
