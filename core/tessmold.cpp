@@ -1,14 +1,14 @@
 // tessmold.cpp: the conversion core, from the picture file to the VOX file.
 #include "tessmold.hpp"
 
+#include "files.hpp"
 #include "picture.hpp"
 
+#include <Magick++.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <unordered_set>
 
 namespace tessmold {
@@ -36,15 +36,12 @@ static void exportrgba(Magick::Image& image, picture& pic)
 
 picture imgload(const std::string& fname)
 {
-    Magick::Image image = decodepicture(readfile(fname));
-    picture pic;
+    picture pic = decodergba(readfile(fname));
     try {
-        if (image.colorSpace() != Magick::sRGBColorspace) image.colorSpace(Magick::sRGBColorspace);
-        image.matte(true);  // the reduction sees alpha even where the file had none
-        exportrgba(image, pic);
         // The octree works on colours multiplied by alpha, so it merges faint colours even when
         // there are few; a picture already within 255 colours is its own reduction.
         if (morecolours(pic.rgba, 255)) {
+            Magick::Image image(pic.width, pic.height, "RGBA", Magick::CharPixel, pic.rgba.data());
             image.quantizeColors(255);
             image.quantizeColorSpace(Magick::sRGBColorspace);
             image.quantizeTreeDepth(8);
@@ -417,49 +414,6 @@ voxfilebytes voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t siz
 std::span<const std::uint8_t> recordbytes(const std::vector<voxel>& voxels)
 {
     return {reinterpret_cast<const std::uint8_t*>(voxels.data()), voxels.size() * sizeof(voxel)};
-}
-
-namespace fs = std::filesystem;
-
-// A new file beside `path` under a name no file has yet, so that no other file is written over.
-static std::FILE* opentemp(const std::string& path, std::string& tmppath)
-{
-    fs::path p(path);
-    std::error_code ec;
-    for (int n = 0; n < 1000; ++n) {
-        fs::path t = p.parent_path() / ("." + p.filename().string() + ".tmp" + std::to_string(n));
-        if (fs::exists(t, ec)) continue;
-        std::FILE* f = std::fopen(t.string().c_str(), "wb");
-        if (!f) throw error("output cannot be written: " + path + ": " + std::strerror(errno));
-        tmppath = t.string();
-        return f;
-    }
-    throw error("output cannot be written: " + path + ": no free name for a temporary file");
-}
-
-void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts)
-{
-    std::string tmppath;
-    std::FILE* f = opentemp(path, tmppath);
-    bool written = true;
-    int err = 0;
-    for (const auto& part : parts)
-        if (written && !part.empty() && std::fwrite(part.data(), 1, part.size(), f) != part.size())
-            written = false, err = errno;
-    if (written && std::fflush(f) != 0) written = false, err = errno;
-    if (std::fclose(f) != 0 && written) written = false, err = errno;
-    std::string why = std::strerror(err);
-    std::error_code ec;
-    if (written) {
-        // An existing file keeps its permissions.
-        auto st = fs::status(path, ec);
-        if (!ec && fs::is_regular_file(st)) fs::permissions(tmppath, st.permissions(), ec);
-        fs::rename(tmppath, path, ec);
-        if (!ec) return;
-        why = ec.message();
-    }
-    fs::remove(tmppath, ec);
-    throw error("output cannot be written: " + path + ": " + why);
 }
 
 void writevox(const std::string& voxpath, const voxfilebytes& file)

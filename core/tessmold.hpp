@@ -16,9 +16,15 @@
 //                   rear view's colour (1 is the usual; 0 or less turns that off);
 //        removehide drop the voxels that are enclosed on all six faces.
 //   3. It returns voxpath once the file is written and closed. The whole file is built in memory
-//      first, written to a temporary file beside voxpath and renamed over it when complete.
+//      first, then written by replacefile (core/files.hpp): to a temporary file beside voxpath,
+//      renamed over it when complete. A link at voxpath keeps its link and its target is
+//      written; a file the caller may not write, a folder, a named pipe, a device or a socket
+//      is refused. SIGXFSZ is ignored while the file is written, so a file-size limit fails
+//      the conversion instead of killing the process.
 //   4. Any failure throws tessmold::error; what() says what failed. The disk is then as it was:
-//      no file is left behind and an existing voxpath keeps its content.
+//      no file is left behind and an existing voxpath keeps its content. The one exception: a
+//      writable voxpath in a folder where the caller may make no new file is written in place,
+//      and a write failing there (a full disk) leaves it holding part of the new content.
 //
 // The stages, declared below, can also be run one by one (tests, benchmarks), in the order
 // mainfunc runs them:
@@ -30,7 +36,7 @@
 //   3. check3dij(front, right), then check3dijk(that, rear) carve them into one grid;
 //   4. voxmake lists its solid cells as voxels with their bounding box; minusmin moves them to
 //      the origin; the model's sizes are max - min + 1;
-//   5. voxbytes builds the file's bytes; writevox writes them and renames them into place.
+//   5. voxbytes builds the file's bytes; writevox writes them to voxpath.
 //
 // Nothing is kept between calls: each conversion owns everything it builds, and every buffer
 // here is owned by the struct that holds it. Values pass by value where a stage may reuse the
@@ -252,11 +258,7 @@ voxfilebytes voxbytes(const conversion& cv, std::int64_t sizex, std::int64_t siz
 // The voxels as the bytes of their file records.
 std::span<const std::uint8_t> recordbytes(const std::vector<voxel>& voxels);
 
-// Writes the parts one after the other to a new temporary file beside path and renames it
-// over path; on failure removes the temporary file and throws, leaving path as it was.
-void replacefile(const std::string& path, const std::vector<std::span<const std::uint8_t>>& parts);
-
-// replacefile with the three parts of a VOX file.
+// replacefile (core/files.hpp) with the three parts of a VOX file.
 void writevox(const std::string& voxpath, const voxfilebytes& file);
 
 // ---- the entry ------------------------------------------------------------------------------

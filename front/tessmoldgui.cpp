@@ -3,6 +3,7 @@
 
 #include "dpiaware.hpp"
 #include "base64.hpp"
+#include "files.hpp"
 #include "kelpoicon.hpp"
 #include "pathtext.hpp"
 #include "picture.hpp"
@@ -14,14 +15,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace gui {
 
 // The decoded window icon; its photo image imgphotoicon lives in the interpreter.
-static std::optional<Magick::Image> imgicon;
+static std::optional<tessmold::picture> imgicon;
 
 static void place(Tcl_Interp* interp, const char* widget, const char* x, const char* y)
 {
@@ -30,9 +29,9 @@ static void place(Tcl_Interp* interp, const char* widget, const char* x, const c
 
 static void seticon(Tcl_Interp* interp)
 {
-    imgicon = tessmold::decodepicture(decodebase64(geticondata()), "ICO");
+    imgicon = tessmold::decodergba(decodebase64(geticondata()), "ICO");
     call(interp, {"image", "create", "photo", "imgphotoicon"});
-    putphoto(interp, "imgphotoicon", *imgicon);
+    putphoto(interp, "imgphotoicon", imgicon->rgba.data(), imgicon->width, imgicon->height);
     call(interp, {"wm", "iconphoto", ".", "imgphotoicon"});
 }
 
@@ -108,13 +107,6 @@ static std::optional<long long> readfield(Tcl_Interp* interp, const char* field,
 
 static int toint(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
-// An entry of that name, file or directory; a test that fails counts as none.
-static bool entryexists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
-}
-
 void convertvox(Tcl_Interp* interp, const std::vector<std::string>&)
 {
     const std::optional<long long> w1 = readfield(interp, txtbox1w1, 0);
@@ -137,7 +129,7 @@ void convertvox(Tcl_Interp* interp, const std::vector<std::string>&)
     std::string voxpath;
     for (;;) {
         voxpath = joinpath(dirname, picname1 + ".vox");
-        if (!entryexists(voxpath)) break;
+        if (!tessmold::entryexists(voxpath)) break;
         const std::string confirm = messagebox(interp, "yesnocancel", "waring", "overwrite? " + voxpath);
         if (confirm == "yes") break;
         if (confirm != "no") return;

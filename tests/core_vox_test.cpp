@@ -1,5 +1,6 @@
 // The VOX bytes and how they reach the disk.
 #include "core_fixtures.hpp"
+#include "files.hpp"
 
 #include <csignal>
 #ifndef _WIN32
@@ -138,7 +139,7 @@ TEST_F(voxfiles, writeFailingPartWayKeepsTheFormerFile)
             replacefile(path("out.vox"), {bytelist(3000, 7), bytelist(100000, 8)});
             rc = 1;
         } catch (const error& e) {
-            rc = std::string(e.what()).find("File too large") != std::string::npos ? 0 : 2;
+            rc = std::string(e.what()).find("larger than the size allowed") != std::string::npos ? 0 : 2;
         }
         _exit(rc);
     }
