@@ -2,8 +2,8 @@
 # Real file drops under Wine: a second Windows program (dragsource.exe) drags files with the
 # mouse, moved by xdotool, onto the program's window (windowprobe.exe, which reports the path
 # field and each new preview). Drops onto the empty preview frame, the path field, the preview
-# canvas and the canvas that replaced it must each put the Windows path into the path field and
-# preview it; two files at once arrive as one Tcl list of UTF-8 paths; a bare part of the window
+# canvas and the canvas that replaced it must each put the Windows path, in UTF-8, into the path
+# field and preview it; two files at once arrive as one Tcl list; a bare part of the window
 # takes nothing.
 # Usage: drop_test.sh WINDOWPROBE DRAGSOURCE   (needs DISPLAY, wine, xdotool, ImageMagick)
 set -uo pipefail
@@ -97,11 +97,12 @@ dropandexpect() {
     [ "$r $g $b" = "$colour" ] || fail "drop onto $what: $(lastline preview)"
 }
 
-mkdir "$work/my pics"
-convert -size 48x16 'xc:rgb(10,60,30)' "$work/my pics/first one.png" || fail "cannot make the pictures"
-convert -size 48x16 'xc:rgb(250,60,30)' "$work/my pics/second.png" || fail "cannot make the pictures"
-first=$(winepath -w "$work/my pics/first one.png")
-second=$(winepath -w "$work/my pics/second.png")
+# Told apart by colour; the first one's name has blanks and letters beyond ASCII.
+mkdir "$work/Jörg" "$work/pics"
+convert -size 48x16 'xc:rgb(10,60,30)' "$work/Jörg/häus ü.png" || fail "cannot make the pictures"
+convert -size 48x16 'xc:rgb(250,60,30)' "$work/pics/second.png" || fail "cannot make the pictures"
+first=$(winepath -w "$work/Jörg/häus ü.png")
+second=$(winepath -w "$work/pics/second.png")
 case "$first" in [A-Z]:\\*) ;; *) fail "winepath gave '$first'" ;; esac
 
 wine "$probe" >"$work/probe.out" 2>"$work/probe.err" &
@@ -119,15 +120,13 @@ dropandexpect "the preview canvas" "$first" "10 60 30" $(centre "$canvasplace") 
 [ "$canvas" != "$old" ] || fail "the drop onto the canvas did not make a new one"
 dropandexpect "the canvas that replaced it" "$second" "250 60 30" $(centre "$canvasplace") "$second"
 
-# Two files at once, one named in letters beyond ASCII: the path field gets the whole list, in
-# UTF-8, and the preview stays.
+# Two files at once: the path field gets the whole list, and the preview stays.
 fields=$(count field)
 previews=$(count preview)
-third=$(winepath -w "$work/Jörg/häus ü.png")
-result=$(drag $(centre "$field") "$first" "$third") || exit 1
+result=$(drag $(centre "$field") "$first" "$second") || exit 1
 [ "$result" = dropped ] || fail "drop of two files: the drag source says '$result'"
 waitfor more field "$fields" >/dev/null || fail "drop of two files: the path field did not change"
-[ "$(lastline field)" = "field {$first} {$third}" ] || fail "drop of two files: $(lastline field)"
+[ "$(lastline field)" = "field {$first} {$second}" ] || fail "drop of two files: $(lastline field)"
 
 # A bare part of the window takes no drop.
 fields=$(count field)
