@@ -3,8 +3,8 @@
 # mouse, moved by xdotool, onto the program's window (windowprobe.exe, which reports the path
 # field and each new preview). Drops onto the empty preview frame, the path field, the preview
 # canvas and the canvas that replaced it must each put the Windows path, in UTF-8, into the path
-# field and preview it; two files at once arrive as one Tcl list; a bare part of the window
-# takes nothing.
+# field and preview it; two files at once arrive as one Tcl list; a picture the preview refuses
+# shows its message without holding the drag source; a bare part of the window takes nothing.
 # Usage: drop_test.sh WINDOWPROBE DRAGSOURCE   (needs DISPLAY, wine, xdotool, ImageMagick)
 set -uo pipefail
 probe=$1
@@ -37,6 +37,7 @@ waitfor() {
     return 1
 }
 said() { tr -d '\r' <"$work/probe.out"; }
+gone() { if xdotool search --name "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
 # The probe's line about `what` ("widget .txtbox1", "field", "preview"), the last one said.
 lastline() { said | grep -a -- "^$1" | tail -n 1; }
 # The count of lines starting with `what`.
@@ -127,6 +128,19 @@ result=$(drag $(centre "$field") "$first" "$second") || exit 1
 [ "$result" = dropped ] || fail "drop of two files: the drag source says '$result'"
 waitfor more field "$fields" >/dev/null || fail "drop of two files: the path field did not change"
 [ "$(lastline field)" = "field {$first} {$second}" ] || fail "drop of two files: $(lastline field)"
+
+# A picture too wide to preview: its message comes up once the drop has ended, so the drag
+# source is not held while the message shows.
+convert -size 800x10 xc:blue "$work/pics/wide.png" || fail "cannot make the pictures"
+wide=$(winepath -w "$work/pics/wide.png")
+fields=$(count field)
+result=$(drag $(centre "$field") "$wide") || exit 1
+[ "$result" = dropped ] || fail "drop of a wide picture: the drag source says '$result'"
+box=$(waitfor xdotool search --name '^error$') || fail "drop of a wide picture: no message"
+xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+waitfor gone '^error$' >/dev/null || fail "drop of a wide picture: the message stays"
+waitfor more field "$fields" >/dev/null || fail "drop of a wide picture: the path field did not change"
+[ "$(lastline field)" = "field $wide" ] || fail "drop of a wide picture: $(lastline field)"
 
 # A bare part of the window takes no drop.
 fields=$(count field)
