@@ -156,7 +156,10 @@ private:
 };
 
 // The HWND of a Tk window, from the hexadecimal id that Tk gives for it.
-HWND windowof(const std::string& id) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(id, nullptr, 16))); }
+HWND windowof(const std::string& id)
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(id, nullptr, 16)));
+}
 
 // Bound to <Destroy> of each drop target widget, with its HWND: OLE lets go of the target.
 void revokedrop(Tcl_Interp*, const std::vector<std::string>& args)

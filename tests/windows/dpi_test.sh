@@ -19,9 +19,10 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Trace only these calls, so the trace stays small and the program fast.
-wine reg add "$key" /v RelayInclude /t REG_SZ /f \
-    /d 'shcore.GetProcessDpiAwareness;shcore.SetProcessDpiAwareness;user32.SetProcessDPIAware;user32.CreateWindowExW;user32.CreateWindowExA' \
-    >/dev/null 2>&1 || fail "cannot set Wine's relay filter"
+traced='shcore.GetProcessDpiAwareness;shcore.SetProcessDpiAwareness;user32.SetProcessDPIAware'
+traced+=';user32.CreateWindowExW;user32.CreateWindowExA'
+wine reg add "$key" /v RelayInclude /t REG_SZ /f /d "$traced" >/dev/null 2>&1 ||
+    fail "cannot set Wine's relay filter"
 
 WINEDEBUG=+relay wine "$probe" >"$work/probe.out" 2>"$work/trace" &
 pid=$!
