@@ -1,5 +1,4 @@
 // main.cpp: tessmoldgui, the one window of the program. It takes no command line.
-#include "tcllibrary.hpp"
 #include "tessmoldgui.hpp"
 
 #include <tk.h>
@@ -8,7 +7,6 @@ int main(int, char** argv)
 {
     Tcl_FindExecutable(argv[0]);
     Tcl_Interp* interp = Tcl_CreateInterp();
-    gui::findtcllibrary(interp);
     try {
         gui::buildwindow(interp);
     } catch (...) {

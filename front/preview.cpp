@@ -5,6 +5,7 @@
 #include "files.hpp"
 #include "pathtext.hpp"
 #include "picture.hpp"
+#include "platform.hpp"
 #include "tessmoldgui.hpp"
 #include "tkglue.hpp"
 

@@ -40,8 +40,8 @@ struct linexs {
 };
 std::optional<linexs> guidelines(long long w1, int width, int sw);
 
-// The path named by a drop's data: tkdnd hands files as a Tcl list, so a list of exactly one
-// path gives that path; any other data (several files, not a list) is taken whole.
+// The path named by a drop's data: drops hand files as a Tcl list (platform.hpp), so a list of
+// exactly one path gives that path; any other data (several files, not a list) is taken whole.
 std::string droppath(const std::string& data);
 
 // Makes the Tcl commands filedlg1, reloadfunc1, setwidth1 and drop1 that the window binds, and

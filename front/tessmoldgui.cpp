@@ -1,12 +1,12 @@
 // tessmoldgui.cpp: start-up, the main window and the "convert vox file" action.
 #include "tessmoldgui.hpp"
 
-#include "dpiaware.hpp"
 #include "base64.hpp"
 #include "files.hpp"
 #include "kelpoicon.hpp"
 #include "pathtext.hpp"
 #include "picture.hpp"
+#include "platform.hpp"
 #include "preview.hpp"
 #include "tessmold.hpp"
 #include "tkglue.hpp"
@@ -42,9 +42,10 @@ void buildwindow(Tcl_Interp* interp)
     addchoosingcommands(interp);
     addcommand(interp, "convertvox", convertvox);
 
+    findtcllibrary(interp);
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK)
         throw tclerror(Tcl_GetStringResult(interp));
-    call(interp, {"package", "require", "tkdnd"});
+    startdrops(interp);
 
     seticon(interp);
     call(interp, {"wm", "title", ".", "Three(front,right,rear) images to vox"});

@@ -15,8 +15,9 @@ inline constexpr const char* txtboxd1 = ".txtboxd1";    // verge width field
 inline constexpr const char* labelframe1 = ".labelframe1";  // preview frame
 inline constexpr const char* blnhide = "blnhide";  // global variable of the "remove hide" check box
 
-// Start-up up to the event loop, on a fresh interpreter: DPI awareness, Tk with tkdnd, the
-// icon, title, size and the twelve widgets with their bindings. Throws on failure.
+// Start-up up to the event loop, on a fresh interpreter: DPI awareness, Tk with file drops
+// (platform.hpp), the icon, title, size and the twelve widgets with their bindings. Throws on
+// failure.
 void buildwindow(Tcl_Interp* interp);
 
 // The "convert vox file" press: reads the fields, picks the output name beside the picture

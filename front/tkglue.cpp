@@ -1,5 +1,6 @@
 #include "tkglue.hpp"
 
+#include <Magick++.h>
 #include <tk.h>
 
 namespace gui {
@@ -62,12 +63,6 @@ void settext(Tcl_Interp* interp, const std::string& widget, const std::string& t
 std::string gettext(Tcl_Interp* interp, const std::string& widget)
 {
     return call(interp, {widget, "get"});
-}
-
-void registerdrop(Tcl_Interp* interp, const std::string& widget)
-{
-    call(interp, {"tkdnd::drop_target", "register", widget, "DND_Files"});
-    call(interp, {"bind", widget, "<<Drop>>", "drop1 %D"});
 }
 
 void putphoto(Tcl_Interp* interp, const std::string& photo, Magick::Image& picture)

@@ -4,7 +4,6 @@
 // of a command, so no path or field can run a Tcl command.
 #pragma once
 
-#include <Magick++.h>
 #include <tcl.h>
 
 #include <initializer_list>
@@ -12,6 +11,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Magick {
+class Image;
+}
 
 namespace gui {
 
@@ -47,10 +50,6 @@ void settext(Tcl_Interp* interp, const std::string& widget, const std::string& t
 
 // The whole text of the entry `widget`.
 std::string gettext(Tcl_Interp* interp, const std::string& widget);
-
-// Registers `widget` with tkdnd as a drop target for files; its <<Drop>> calls the Tcl
-// command drop1 with the drop's data as one argument (tkdnd quotes it as a list element).
-void registerdrop(Tcl_Interp* interp, const std::string& widget);
 
 // Copies `picture` into the existing Tk photo image `photo`, as RGBA (alpha kept, so
 // transparent parts show what lies under the photo).
