@@ -2,13 +2,6 @@
 #include "core_fixtures.hpp"
 #include "files.hpp"
 
-#include <csignal>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 using namespace coretest;
 using namespace tessmold;
 
@@ -120,36 +113,5 @@ TEST_F(voxfiles, unwritablePlacesFailAndLeaveNothing)
     EXPECT_TRUE(fs::is_directory(dir / "isdir.vox"));
     EXPECT_EQ(listing(), std::vector<std::string>{"isdir.vox"});
 }
-
-#ifndef _WIN32
-// The disk fills up half-way (a file size limit here): the former file stays as it was and no
-// temporary file is left. POSIX only: it needs fork and a file size limit.
-TEST_F(voxfiles, writeFailingPartWayKeepsTheFormerFile)
-{
-    const std::string former = "former content";
-    writebytes(path("out.vox"), former);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        int rc = 3;
-        try {
-            replacefile(path("out.vox"), {bytelist(3000, 7), bytelist(100000, 8)});
-            rc = 1;
-        } catch (const error& e) {
-            rc = std::string(e.what()).find("larger than the size allowed") != std::string::npos ? 0 : 2;
-        }
-        _exit(rc);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: write succeeded, 2: other failure";
-    EXPECT_EQ(readbytes(path("out.vox")), former);
-    EXPECT_EQ(listing(), std::vector<std::string>{"out.vox"});
-}
-#endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it must give. The writer runs in a child process, so that it may drop to another user, run
 // under a file-size limit with SIGXFSZ at its default (fatal) action, and be stopped if it hangs.
 #include "core_fixtures.hpp"
+#include "files.hpp"
 
 #include <cstring>
 #include <functional>
@@ -282,5 +283,34 @@ TEST_P(writing, leavesTheDiskAsExpected)
 
 INSTANTIATE_TEST_SUITE_P(situations, writing, ::testing::ValuesIn(writecases()),
                          [](const ::testing::TestParamInfo<writecase>& info) { return info.param.name; });
+
+// replacefile itself, with SIGXFSZ ignored: the disk fills up half-way (a file size limit
+// here), the former file stays as it was and no temporary file is left.
+TEST_F(scratch, replacingFailingPartWayKeepsTheFormerFile)
+{
+    const std::string former = "former content";
+    writebytes(path("out.vox"), former);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        int rc = 3;
+        try {
+            replacefile(path("out.vox"), {bytelist(3000, 7), bytelist(100000, 8)});
+            rc = 1;
+        } catch (const error& e) {
+            rc = std::string(e.what()).find("larger than the size allowed") != std::string::npos ? 0 : 2;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: write succeeded, 2: other failure";
+    EXPECT_EQ(readbytes(path("out.vox")), former);
+    EXPECT_EQ(listing(), std::vector<std::string>{"out.vox"});
+}
 
 }  // namespace
