@@ -114,4 +114,39 @@ TEST_F(voxfiles, unwritablePlacesFailAndLeaveNothing)
     EXPECT_EQ(listing(), std::vector<std::string>{"isdir.vox"});
 }
 
+// Paths come as UTF-8 text, on Windows too: a picture whose name and folder have letters
+// beyond ASCII is found and read, and its VOX file is written beside it under the same name,
+// also over an existing one.
+TEST_F(voxfiles, namesBeyondAsciiAreFoundReadAndWritten)
+{
+    const auto utf8 = [](const fs::path& p) {
+        const std::u8string s = p.u8string();
+        return std::string(s.begin(), s.end());
+    };
+    const auto content = [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    writeviews(path("plain.png"), 2, 3, {200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255});
+    tessmold::mainfunc(path("plain.png"), path("plain.vox"), 2, 1, false);
+    const fs::path folder = dir / fs::path(u8"Jörg");
+    fs::create_directory(folder);
+    const fs::path picture = folder / fs::path(u8"häus ü.png");
+    const fs::path vox = folder / fs::path(u8"häus ü.vox");
+    fs::copy_file(dir / "plain.png", picture);
+
+    EXPECT_TRUE(entryexists(utf8(picture)));
+    EXPECT_FALSE(entryexists(utf8(vox)));
+    EXPECT_EQ(readfile(utf8(picture)), readbytes(path("plain.png")));
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(tessmold::mainfunc(utf8(picture), utf8(vox), 2, 1, false), utf8(vox));
+        EXPECT_TRUE(entryexists(utf8(vox)));
+        EXPECT_EQ(content(vox), readbytes(path("plain.vox"))) << "pass " << pass;
+    }
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<fs::path>{picture.filename(), vox.filename()}));
+}
+
 }  // namespace

@@ -45,6 +45,10 @@ gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; 
 cmake --install "$buildwin" --prefix "$work/app" --strip >/dev/null || fail "cannot install $buildwin"
 [ "$(ls "$work/app" | tr '\n' ' ')" = "tcl8.6 tcl86.dll tessmoldgui.exe tk8.6 tk86.dll " ] ||
     fail "the folder holds: $(ls "$work/app" | tr '\n' ' ')"
+# ... and the libraries only scripts, message catalogues, encodings and time zones.
+extra=$(cd "$work/app" && find tcl8.6 tk8.6 -type f ! -name '*.tcl' ! -name '*.msg' ! -name '*.enc' \
+    ! -name tclIndex ! -path 'tcl8.6/tzdata/*' | head -n 5)
+[ -z "$extra" ] || fail "the libraries hold more than the program needs: $extra"
 
 mkdir "$work/Jörg" "$work/native"
 cp "$picture" "$work/Jörg/häus ü.png"
