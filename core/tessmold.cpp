@@ -2,27 +2,16 @@
 #include "tessmold.hpp"
 
 #include "files.hpp"
+#include "octree.hpp"
 #include "picture.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <unordered_set>
 
 namespace tessmold {
 
 // ---- picture and colour table ---------------------------------------------------------------
-
-// Whether the RGBA pixels hold more than `most` distinct colours.
-static bool morecolours(const std::vector<std::uint8_t>& rgba, size_t most)
-{
-    std::unordered_set<std::uint32_t> seen;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        seen.insert(colourkey({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}));
-        if (seen.size() > most) return true;
-    }
-    return false;
-}
 
 static void exportrgba(Magick::Image& image, picture& pic)
 {
@@ -40,20 +29,10 @@ picture imgload(const std::string& fname)
         if (image.colorSpace() != Magick::sRGBColorspace) image.colorSpace(Magick::sRGBColorspace);
         image.matte(true);  // the reduction sees alpha even where the file had none
         exportrgba(image, pic);
-        // The octree works on colours multiplied by alpha, so it merges faint colours even when
-        // there are few; a picture already within 255 colours is its own reduction.
-        if (morecolours(pic.rgba, 255)) {
-            image.quantizeColors(255);
-            image.quantizeColorSpace(Magick::sRGBColorspace);
-            image.quantizeTreeDepth(8);
-            image.quantizeDither(false);  // dithering would scatter pixels of other colours
-            image.quantizeDitherMethod(Magick::NoDitherMethod);
-            image.quantize();
-            exportrgba(image, pic);
-        }
     } catch (const Magick::Exception& e) {
-        throw error("the picture cannot be reduced to 255 colours: " + std::string(e.what()));
+        throw error("the picture cannot be converted to RGBA: " + std::string(e.what()));
     }
+    reducecolours(pic.rgba);
     return pic;
 }
 

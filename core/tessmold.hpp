@@ -128,7 +128,8 @@ struct stagetimes {
 };
 
 // Reads the picture file whole, decodes it from memory, reduces it to at most 255 colours
-// (octree, alpha included, no dithering) and returns its RGBA pixels.
+// (reducecolours of octree.hpp: alpha included, no dithering, solidity kept) and returns its
+// RGBA pixels.
 picture imgload(const std::string& fname);
 
 // Numbers every colour of the picture, in order of first appearance.
