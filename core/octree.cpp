@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -142,23 +143,30 @@ void radixsort(std::uint32_t* a, std::uint32_t* b, size_t n)
 sortedcodes sortpixels(const std::vector<std::uint8_t>& rgba)
 {
     const size_t n = rgba.size() / 4;
-    std::vector<std::uint32_t> high(n), scratch(n);
-    size_t faint = 0, solids = n;  // non-solid ones from the front, solid ones from the back
+    std::vector<std::uint32_t> high(n);
+    // Non-solid codes fill from the front, solid ones from the back; a code like the one
+    // before it in its class is left out, which in smooth pictures is most of them.
+    size_t faint = 0, solids = n;
     std::uint32_t last = 0, lastcode = 0;
     for (size_t i = 0; i < n; ++i) {
         std::uint32_t c = pixelkey(&rgba[4 * i]);
-        if (i == 0 || c != last) last = c, lastcode = mortonhigh(pointof(c));
-        high[solid(c) ? --solids : faint++] = lastcode;
+        if (i > 0 && c == last) continue;
+        last = c, lastcode = mortonhigh(pointof(c));
+        if (!solid(c) && (faint == 0 || high[faint - 1] != lastcode)) high[faint++] = lastcode;
+        if (solid(c) && (solids == n || high[solids] != lastcode)) high[--solids] = lastcode;
     }
+    std::vector<std::uint32_t> scratch(std::max(faint, n - solids));
     radixsort(high.data(), scratch.data(), faint);
-    radixsort(high.data() + faint, scratch.data() + faint, n - faint);
+    radixsort(high.data() + solids, scratch.data(), n - solids);
     sortedcodes s;
     s.bits = 32;
-    for (size_t i = 0; i < n; ++i) {
-        if (i == faint) s.solidfrom = s.codes.size();
-        if (i == 0 || i == faint || high[i] != high[i - 1]) s.codes.push_back(static_cast<std::uint64_t>(high[i]) << 32);
-    }
-    if (faint == n) s.solidfrom = s.codes.size();
+    auto add = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (i == from || high[i] != high[i - 1]) s.codes.push_back(static_cast<std::uint64_t>(high[i]) << 32);
+    };
+    add(0, faint);
+    s.solidfrom = s.codes.size();
+    add(solids, n);
     return s;
 }
 
@@ -321,25 +329,26 @@ void reducecolours(std::vector<std::uint8_t>& rgba)
     std::vector<std::uint16_t> leafof(pixels);
     std::uint32_t last = 0;
     std::int32_t lastleaf = 0;
-    node run;  // the sums of the latest pixels of one leaf, added to it at the next leaf
+    // The latest pixels of one leaf are summed here and added to it at the next leaf.
+    std::uint64_t runpixels = 0;
+    std::int64_t run0 = 0, run1 = 0, run2 = 0, run3 = 0;
+    auto endrun = [&] {
+        node& t = tree[lastleaf];
+        t.pixels += runpixels, t.sum[0] += run0, t.sum[1] += run1, t.sum[2] += run2, t.sum[3] += run3;
+        runpixels = 0, run0 = run1 = run2 = run3 = 0;
+    };
     for (size_t i = 0; i < pixels; ++i) {
         std::uint32_t c = pixelkey(&rgba[4 * i]);
         if (i == 0 || c != last) {
             last = c;
             std::int32_t leaf = leafofcolour(cell, c);
-            if (leaf != lastleaf) {
-                tree[lastleaf].pixels += run.pixels;
-                for (int k = 0; k < 4; ++k) tree[lastleaf].sum[k] += run.sum[k];
-                run = {}, lastleaf = leaf;
-            }
+            if (leaf != lastleaf) endrun(), lastleaf = leaf;
         }
         leafof[i] = static_cast<std::uint16_t>(lastleaf);
-        auto p = pointof(c);
-        ++run.pixels;
-        for (int k = 0; k < 4; ++k) run.sum[k] += p[k];
+        const std::int64_t a = c >> 24;
+        ++runpixels, run0 += (c & 0xFF) * a, run1 += (c >> 8 & 0xFF) * a, run2 += (c >> 16 & 0xFF) * a, run3 += 255 * a;
     }
-    tree[lastleaf].pixels += run.pixels;
-    for (int k = 0; k < 4; ++k) tree[lastleaf].sum[k] += run.sum[k];
+    endrun();
 
     // Internal node leaves + i sits between leaves i and i + 1; of two neighbouring internal
     // nodes the shallower is the ancestor (a tree of minima, built with a stack).
@@ -360,7 +369,9 @@ void reducecolours(std::vector<std::uint8_t>& rgba)
 
     for (size_t i = 0; i < pixels; ++i) {
         const std::uint32_t c = leafcolour[leafof[i]];
-        for (int k = 0; k < 4; ++k) rgba[4 * i + k] = static_cast<std::uint8_t>(c >> 8 * k);
+        const std::uint8_t px[4] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                    static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24)};
+        std::memcpy(&rgba[4 * i], px, 4);
     }
 }
 
