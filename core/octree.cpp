@@ -9,8 +9,9 @@
 //    non-solid colours are sorted apart and meet only at the root, which never merges.
 // 2. A hash counts the distinct colours up to mostexact. With at most 255 the pixels stay as
 //    they are; with at most mostexact their codes are sorted, whole. With more, the codes of
-//    all pixels are sorted by their top 32 bits (8 bits a channel), which is as deep as the
-//    leaves go with so many colours, and cheaper than a hash of them all.
+//    all pixels are sorted by their top 32 bits (8 bits a channel), which is cheaper than a
+//    hash of them all; the leaves then lie no deeper, and so many colours fill enough cells
+//    there unless nearly all are faint.
 // 3. The leaves are the octree's cells at the deepest level that has at most mostleaves of
 //    them; the colours within a cell merge at once.
 // 4. A node whose two children are groups can merge them; the cheapest merge goes first, its
