@@ -200,9 +200,11 @@ size_t cellbucket(const celltable& t, std::uint64_t prefix, bool solid)
     return b;
 }
 
-std::int32_t leafofcolour(const celltable& t, std::uint32_t c)
+// The code prefix of a colour, which with its class names its cell.
+std::uint64_t prefixofcolour(std::uint32_t c, int depth)
 {
-    return t.leaf[cellbucket(t, prefixof(codeof(c), t.depth), solid(c))] >> 1;
+    std::uint64_t code = depth <= 32 ? std::uint64_t{mortonhigh(pointof(c))} << 32 : codeof(c);
+    return prefixof(code, depth);
 }
 
 // One node of the tree: a leaf is one cell, an internal node the group of the leaves below
@@ -328,7 +330,8 @@ void reducecolours(std::vector<std::uint8_t>& rgba)
 
     // Each pixel's leaf, and the leaves' sums.
     std::vector<std::uint16_t> leafof(pixels);
-    std::uint32_t last = 0;
+    std::uint32_t last = 0, lastcolour = 0;  // the latest pixel; the one whose cell was looked up
+    std::uint64_t lastprefix = 0;
     std::int32_t lastleaf = 0;
     // The latest pixels of one leaf are summed here and added to it at the next leaf.
     std::uint64_t runpixels = 0;
@@ -342,8 +345,12 @@ void reducecolours(std::vector<std::uint8_t>& rgba)
         std::uint32_t c = pixelkey(&rgba[4 * i]);
         if (i == 0 || c != last) {
             last = c;
-            std::int32_t leaf = leafofcolour(cell, c);
-            if (leaf != lastleaf) endrun(), lastleaf = leaf;
+            const std::uint64_t pre = prefixofcolour(c, depth);
+            if (i == 0 || pre != lastprefix || solid(c) != solid(lastcolour)) {  // neighbours often share a cell
+                lastprefix = pre, lastcolour = c;
+                std::int32_t leaf = cell.leaf[cellbucket(cell, pre, solid(c))] >> 1;
+                if (leaf != lastleaf) endrun(), lastleaf = leaf;
+            }
         }
         leafof[i] = static_cast<std::uint16_t>(lastleaf);
         const std::int64_t a = c >> 24;
