@@ -8,6 +8,7 @@
 // meets the goals when it ends within 2 s and 512 MB with a plain error or a correct VOX file,
 // leaving nothing behind; runs still going after 20 s are killed. Prints one line per run and
 // exits 1 when any run misses a goal.
+#include "files.hpp"
 #include "picture.hpp"
 #include "tessmold.hpp"
 

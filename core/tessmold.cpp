@@ -569,7 +569,8 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
 }
 
 // Every failure reaches the caller as tessmold::error: running out of memory and the image
-// library's own exceptions too. Nothing has been written then, since the file comes last.
+// library's own exceptions too. The file is written last, so a failure before leaves the disk
+// as it was.
 std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
                      bool removehide, stagetimes* times)
 {
