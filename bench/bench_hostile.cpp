@@ -45,17 +45,17 @@ struct outcome {
     char what[200]{};    // the error's message, or what was made
 };
 
-// The preview's decode: the picture's size first, refused above the preview's limits, then
-// its pixels as RGBA.
+// The preview's decode: the picture's size from its header first, refused above the
+// preview's limits, then its pixels as RGBA.
 std::string previewdecode(const std::string& path)
 {
-    Magick::Image image = tessmold::decodepicture(tessmold::readfile(path));
-    if (image.columns() > 765 || image.rows() > 255)
-        throw tessmold::error("refused by the preview: " + std::to_string(image.columns()) + " x " +
-                              std::to_string(image.rows()));
-    std::vector<unsigned char> rgba(image.columns() * image.rows() * 4);
-    image.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::CharPixel, rgba.data());
-    return "decoded " + std::to_string(image.columns()) + " x " + std::to_string(image.rows());
+    const std::string bytes = tessmold::readfile(path);
+    const tessmold::picturesize size = tessmold::pingpicture(bytes);
+    if (size.width > 765 || size.height > 255)
+        throw tessmold::error("refused by the preview: " + std::to_string(size.width) + " x " +
+                              std::to_string(size.height));
+    const tessmold::picture pic = tessmold::decodergba(bytes);
+    return "decoded " + std::to_string(pic.width) + " x " + std::to_string(pic.height);
 }
 
 // A VOX file as mainfunc writes it: magic, and a length that agrees with its voxel count.

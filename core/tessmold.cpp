@@ -4,6 +4,8 @@
 #include "files.hpp"
 #include "picture.hpp"
 
+#include <Magick++.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -35,15 +37,12 @@ static void exportrgba(Magick::Image& image, picture& pic)
 
 picture imgload(const std::string& fname)
 {
-    Magick::Image image = decodepicture(readfile(fname));
-    picture pic;
+    picture pic = decodergba(readfile(fname));
     try {
-        if (image.colorSpace() != Magick::sRGBColorspace) image.colorSpace(Magick::sRGBColorspace);
-        image.matte(true);  // the reduction sees alpha even where the file had none
-        exportrgba(image, pic);
         // The octree works on colours multiplied by alpha, so it merges faint colours even when
         // there are few; a picture already within 255 colours is its own reduction.
         if (morecolours(pic.rgba, 255)) {
+            Magick::Image image(pic.width, pic.height, "RGBA", Magick::CharPixel, pic.rgba.data());
             image.quantizeColors(255);
             image.quantizeColorSpace(Magick::sRGBColorspace);
             image.quantizeTreeDepth(8);

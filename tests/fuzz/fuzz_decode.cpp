@@ -11,8 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        Magick::Image image = tessmold::decodepicture(std::string(reinterpret_cast<const char*>(data), size));
-        (void)image.columns();
+        const std::string bytes(reinterpret_cast<const char*>(data), size);
+        (void)tessmold::pingpicture(bytes);
+        const tessmold::picture pic = tessmold::decodergba(bytes);
+        if (pic.rgba.size() != static_cast<size_t>(pic.width) * pic.height * 4) __builtin_trap();
     } catch (const tessmold::error&) {
     }
     return 0;
