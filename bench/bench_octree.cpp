@@ -105,14 +105,9 @@ int main(int argc, char** argv)
             const std::string path = (dir / (std::string(name) + ".png")).string();
             Magick::Image(width, height, "RGBA", Magick::CharPixel, px.data()).write("PNG32:" + path);
 
-            double decode = medianms(7, [&] {
-                Magick::Image im = tessmold::decodepicture(tessmold::readfile(path));
-                im.matte(true);
-                rgbaof(im);
-            });
-            Magick::Image decoded = tessmold::decodepicture(tessmold::readfile(path));
-            decoded.matte(true);
-            const bytes original = rgbaof(decoded);
+            double decode = medianms(7, [&] { (void)tessmold::decodergba(tessmold::readfile(path)); });
+            const bytes original = tessmold::decodergba(tessmold::readfile(path)).rgba;
+            const Magick::Image decoded(width, height, "RGBA", Magick::CharPixel, original.data());
             if (original != px) std::printf("%s: the PNG file did not keep the pixels\n", name);
 
             tessmold::picture ours;

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
 
     // The three are taken in turn, so a busy machine slows them alike. reloadfunc1 is what every
     // key press runs: open, decode, scale, photo, canvas, lines; "update" then draws it.
-    auto decodeonly = [&] { (void)tessmold::decodepicture(tessmold::readfile(path)); };
+    auto decodeonly = [&] { (void)tessmold::decodergba(tessmold::readfile(path)); };
     auto rebuild = [&] { gui::call(interp, {"reloadfunc1"}); };
     auto shown = [&] {
         gui::call(interp, {"reloadfunc1"});

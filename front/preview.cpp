@@ -8,8 +8,6 @@
 #include "tessmoldgui.hpp"
 #include "tkglue.hpp"
 
-#include <Magick++.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -150,21 +148,21 @@ void addchoosingcommands(Tcl_Interp* interp)
 std::optional<previewsize> reload1(Tcl_Interp* interp)
 {
     fname1 = gettext(interp, txtbox1);
-    Magick::Image img1 = tessmold::decodepicture(tessmold::readfile(fname1));
-    if (img1.columns() > maxwidth) {
+    const std::string bytes = tessmold::readfile(fname1);
+    // The size from the header: a picture too large is refused before its pixels are decoded.
+    const tessmold::picturesize size = tessmold::pingpicture(bytes);
+    if (size.width > maxwidth) {
         messagebox(interp, "ok", "error", "image width over. >765");
         return std::nullopt;
     }
-    if (img1.rows() > maxheight) {
+    if (size.height > maxheight) {
         messagebox(interp, "ok", "error", "image height over. >255");
         return std::nullopt;
     }
-    const int width = static_cast<int>(img1.columns());
-    const int height = static_cast<int>(img1.rows());
+    const tessmold::picture img1 = tessmold::decodergba(bytes);
+    const int width = img1.width, height = img1.height;
     const fitsize fit = previewfit(width, height);
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-    img1.write(0, 0, width, height, "RGBA", Magick::CharPixel, rgba.data());
-    const std::vector<unsigned char> rsimage = samplergba(rgba, width, height, fit.sw, fit.sh);
+    const std::vector<unsigned char> rsimage = samplergba(img1.rgba, width, height, fit.sw, fit.sh);
 
     // The new preview is built whole beside the old one, so a failure leaves the old one shown.
     std::string photo;

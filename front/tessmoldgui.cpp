@@ -20,7 +20,7 @@
 namespace gui {
 
 // The decoded window icon; its photo image imgphotoicon lives in the interpreter.
-static std::optional<Magick::Image> imgicon;
+static std::optional<tessmold::picture> imgicon;
 
 static void place(Tcl_Interp* interp, const char* widget, const char* x, const char* y)
 {
@@ -29,9 +29,9 @@ static void place(Tcl_Interp* interp, const char* widget, const char* x, const c
 
 static void seticon(Tcl_Interp* interp)
 {
-    imgicon = tessmold::decodepicture(decodebase64(geticondata()), "ICO");
+    imgicon = tessmold::decodergba(decodebase64(geticondata()), "ICO");
     call(interp, {"image", "create", "photo", "imgphotoicon"});
-    putphoto(interp, "imgphotoicon", *imgicon);
+    putphoto(interp, "imgphotoicon", imgicon->rgba.data(), imgicon->width, imgicon->height);
     call(interp, {"wm", "iconphoto", ".", "imgphotoicon"});
 }
 

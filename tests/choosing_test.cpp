@@ -1,9 +1,14 @@
 // The preview, its guide lines and the picture-choosing actions, in the real window.
+#include "picture.hpp"
+#include "picturefixtures.hpp"
+#include "preview.hpp"
+#include "tessmold.hpp"
 #include "tessmoldgui.hpp"
 #include "tkfixture.hpp"
 #include "tkglue.hpp"
 
 #include <gtest/gtest.h>
+#include <tk.h>
 
 #include <fstream>
 #include <optional>
@@ -119,6 +124,98 @@ TEST_F(choosing, sizeLimitsRefuseWithTheirOneMessage)
             ASSERT_FALSE(cv.empty());
             EXPECT_EQ(eval("list [" + cv + " cget -width] [" + cv + " cget -height]"), c.size);
         }
+    }
+    EXPECT_EQ(pendinganswers(), 0);
+}
+
+// The preview shows the pixels the conversion reads, in every allowed format and layout:
+// the same RGBA, alpha included, scaled.
+TEST_F(choosing, previewShowsThePixelsTheConversionReads)
+{
+    for (const fixtures::picturecase& c : fixtures::picturecases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "p").string();
+        {
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        }
+        const tessmold::picture converted = tessmold::imgload(path);
+        const gui::fitsize fit = gui::previewfit(converted.width, converted.height);
+        const std::vector<unsigned char> expected =
+            gui::samplergba(converted.rgba, converted.width, converted.height, fit.sw, fit.sh);
+
+        setfield(gui::txtbox1, path);
+        click(".btnreload1");
+        update();
+        const std::string cv = canvas();
+        ASSERT_FALSE(cv.empty());
+        const std::string photo = eval(cv + " itemcget [" + cv + " find all] -image");
+        Tk_PhotoHandle handle = Tk_FindPhoto(interp, photo.c_str());
+        ASSERT_NE(handle, nullptr);
+        Tk_PhotoImageBlock block;
+        Tk_PhotoGetImage(handle, &block);
+        ASSERT_EQ(block.width, fit.sw);
+        ASSERT_EQ(block.height, fit.sh);
+        size_t differ = 0;
+        for (int y = 0; y < block.height; ++y)
+            for (int x = 0; x < block.width; ++x)
+                for (int k = 0; k < 4; ++k)
+                    differ += block.pixelPtr[y * block.pitch + x * block.pixelSize + block.offset[k]] !=
+                              expected[(static_cast<size_t>(y) * fit.sw + x) * 4 + k];
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+// The size limits are tested on the header: a picture too large gets its message however
+// little of it is there to decode, and one that is damaged in its pixels shows nothing. Both
+// leave the preview as it was.
+TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
+{
+    using namespace fixtures;
+    auto headeronly = [](std::uint32_t w, std::uint32_t h) {
+        return pngsignature + ihdr(w, h, 8, 6) + pngchunk("IDAT", zstored(std::string(10, '\0'))) +
+               pngchunk("IEND", "");
+    };
+    std::string tallbmp = "BM";  // 16000 x 16000 claimed in 154 bytes
+    put32le(tallbmp, 154), put32le(tallbmp, 0), put32le(tallbmp, 54);
+    tallbmp += bitmapinfo(16000, 16000, 24, 0) + std::string(100, '\0');
+    Magick::Image noisy = magickimage(40, 40, noise(40, 40));
+    const std::string jpeg = bytesof(noisy, "JPEG");
+    struct headercase {
+        std::string name, bytes;
+        const char* message;  // nullptr: nothing shown
+    };
+    const headercase cases[] = {
+        {"PNG header 800 x 10", headeronly(800, 10), "image width over. >765"},
+        {"PNG header 10 x 300", headeronly(10, 300), "image height over. >255"},
+        {"PNG header 800 x 300", headeronly(800, 300), "image width over. >765"},
+        {"BMP header 16000 x 16000", tallbmp, "image width over. >765"},
+        {"JPEG cut in its data", jpeg.substr(0, jpeg.size() * 6 / 10), nullptr},
+    };
+    setfield(gui::txtbox1, picture("p.png", 300, 100));
+    click(".btnreload1");
+    update();
+    const std::string before = canvas();
+    ASSERT_FALSE(before.empty());
+    for (const headercase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "h").string();
+        {
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        }
+        const size_t shown = boxes().size();
+        if (c.message) answerbox("ok");
+        setfield(gui::txtbox1, path);
+        click(".btnreload1");
+        update();
+        const std::vector<box> now = boxes();
+        if (c.message) {
+            ASSERT_EQ(now.size(), shown + 1);
+            EXPECT_EQ(now.back().title, "error");
+            EXPECT_EQ(now.back().message, c.message);
+        } else {
+            EXPECT_EQ(now.size(), shown);
+        }
+        EXPECT_EQ(canvases(), std::vector<std::string>{before});
     }
     EXPECT_EQ(pendinganswers(), 0);
 }

@@ -3,7 +3,6 @@
 #include "kelpoicon.hpp"
 #include "picture.hpp"
 
-#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,12 +149,10 @@ TEST(icondata, holdsOneOpaque255By256IconOf32Bits)
 TEST(icondata, decodesAsAnIcoPictureOfTheSamePixels)
 {
     const std::string ico = gui::decodebase64(gui::geticondata());
-    Magick::Image image = tessmold::decodepicture(ico, "ICO");
-    ASSERT_EQ(image.columns(), 255u);
-    ASSERT_EQ(image.rows(), 256u);
-
-    std::vector<unsigned char> rgba(colourbytes);
-    image.write(0, 0, 255, 256, "RGBA", Magick::CharPixel, rgba.data());
+    const tessmold::picture image = tessmold::decodergba(ico, "ICO");
+    ASSERT_EQ(image.width, 255);
+    ASSERT_EQ(image.height, 256);
+    const std::vector<unsigned char>& rgba = image.rgba;
     // The file stores rows from the bottom up in blue, green, red, alpha.
     size_t differ = 0;
     for (size_t y = 0; y < 256; ++y)
