@@ -39,7 +39,7 @@ export TMPDIR="$tmp" MAGICK_TEMPORARY_PATH="$tmp"
 # Full stacks on allocation: the library has no frame pointers, and the suppressions need
 # its frames.
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
-export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 for target in fuzz_decode fuzz_mainfunc; do
