@@ -134,9 +134,10 @@ struct stagetimes {
     double file = 0;        // writevox: the temporary file written, renamed over voxpath
 };
 
-// Reads the picture file whole, decodes it from memory, reduces it to at most 255 colours
-// (reducecolours of octree.hpp: alpha included, no dithering, solidity kept) and returns its
-// RGBA pixels.
+// Reads the picture file whole, decodes it from memory (decodergba of picture.hpp: raster
+// formats only, pixels as stored, within its size, memory and time limits), reduces it to at
+// most 255 colours (reducecolours of octree.hpp: alpha included, no dithering, solidity kept)
+// and returns its RGBA pixels.
 picture imgload(const std::string& fname);
 
 // Numbers every colour of the picture, in order of first appearance.
