@@ -32,6 +32,8 @@ const std::set<std::string> orientedformats = {"TGA", "ICB", "VDA", "VST", "TIFF
 // maxpixels takes, whose decoder holds it twice for a moment, at 8 and at 10 bytes a pixel
 // (302 MB). A policy can only lower these; one of 256 MiB refuses grey PNGs from about
 // 12.5 megapixels on, other pictures still up to maxpixels.
+constexpr MagickCore::MagickSizeType memorylimit = 384 << 20;
+
 void setlimits()
 {
     using namespace MagickCore;
@@ -40,7 +42,7 @@ void setlimits()
     // The exact test of the area is checksize's; the library's own, which refuses a picture
     // of exactly its limit, only stands behind it.
     SetMagickResourceLimit(AreaResource, 2 * maxpixels);
-    SetMagickResourceLimit(MemoryResource, 384 << 20);
+    SetMagickResourceLimit(MemoryResource, memorylimit);
     SetMagickResourceLimit(MapResource, 0);
     SetMagickResourceLimit(DiskResource, 0);
     // The library's own time limit counts from the first picture of the process and then ends
@@ -221,6 +223,15 @@ bool corrupt(MagickCore::ExceptionInfo* ex)
     return found;
 }
 
+// Why a picture within our limits may still be too large: the system's policy lowered the
+// library's memory.
+std::string policynote()
+{
+    const MagickCore::MagickSizeType inforce = MagickCore::GetMagickResourceLimit(MagickCore::MemoryResource);
+    if (inforce >= memorylimit) return "";
+    return " (this machine's ImageMagick policy lets it use only " + std::to_string(inforce >> 20) + " MiB)";
+}
+
 // Turns what the library reported while reading into a failure, if it is one: an error, or a
 // warning of damaged data. Other warnings are about data the decoder could use or skip.
 void checkreport(MagickCore::ExceptionInfo* ex)
@@ -228,7 +239,7 @@ void checkreport(MagickCore::ExceptionInfo* ex)
     const std::string reason = plainreason(ex->reason ? ex->reason : "no reason given");
     if (ex->severity >= MagickCore::ErrorException) {
         if (ex->severity == MagickCore::ResourceLimitError || ex->severity == MagickCore::CacheError)
-            throw error("picture too large to decode: " + reason);
+            throw error("picture too large to decode: " + reason + policynote());
         throw error("not a picture: " + reason);
     }
     if (corrupt(ex)) throw error("damaged picture: " + reason);
@@ -272,8 +283,12 @@ void readpicture(Magick::Image& image, const std::string& bytes, const std::stri
     // Decoders also report into the picture they return.
     if (read) checkreport(&read->exception);
     if (d.passed) throw slow();
-    if (!read || image.columns() == 0 || image.rows() == 0)
-        throw error(ping ? "not a picture: nothing could be decoded" : "not a picture: its pixels cannot be decoded");
+    if (!read || image.columns() == 0 || image.rows() == 0) {
+        if (ping) throw error("not a picture: nothing could be decoded");
+        // Some coders give up without a word when the pixel memory runs out.
+        if (!policynote().empty()) throw error("picture too large to decode" + policynote());
+        throw error("not a picture: its pixels cannot be decoded");
+    }
 }
 
 // Where stored row 0 and column 0 lie in the picture.

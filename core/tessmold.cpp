@@ -2,57 +2,22 @@
 #include "tessmold.hpp"
 
 #include "files.hpp"
+#include "octree.hpp"
 #include "picture.hpp"
-
-#include <Magick++.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <unordered_set>
+#include <new>
 
 namespace tessmold {
 
 // ---- picture and colour table ---------------------------------------------------------------
 
-// Whether the RGBA pixels hold more than `most` distinct colours.
-static bool morecolours(const std::vector<std::uint8_t>& rgba, size_t most)
-{
-    std::unordered_set<std::uint32_t> seen;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        seen.insert(colourkey({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}));
-        if (seen.size() > most) return true;
-    }
-    return false;
-}
-
-static void exportrgba(Magick::Image& image, picture& pic)
-{
-    pic.width = static_cast<int>(image.columns());
-    pic.height = static_cast<int>(image.rows());
-    pic.rgba.resize(static_cast<size_t>(pic.width) * pic.height * 4);
-    image.write(0, 0, pic.width, pic.height, "RGBA", Magick::CharPixel, pic.rgba.data());
-}
-
 picture imgload(const std::string& fname)
 {
     picture pic = decodergba(readfile(fname));
-    try {
-        // The octree works on colours multiplied by alpha, so it merges faint colours even when
-        // there are few; a picture already within 255 colours is its own reduction.
-        if (morecolours(pic.rgba, 255)) {
-            Magick::Image image(pic.width, pic.height, "RGBA", Magick::CharPixel, pic.rgba.data());
-            image.quantizeColors(255);
-            image.quantizeColorSpace(Magick::sRGBColorspace);
-            image.quantizeTreeDepth(8);
-            image.quantizeDither(false);  // dithering would scatter pixels of other colours
-            image.quantizeDitherMethod(Magick::NoDitherMethod);
-            image.quantize();
-            exportrgba(image, pic);
-        }
-    } catch (const Magick::Exception& e) {
-        throw error("the picture cannot be reduced to 255 colours: " + std::string(e.what()));
-    }
+    reducecolours(pic.rgba);
     return pic;
 }
 
@@ -162,7 +127,8 @@ grid img3dk(const conversion& cv, const view& img2d, int xlen, int ylen, int zle
 // is written and nothing else reads it, so the result can share ary1's block. A kept cell
 // holds a solid, so non-zero, index: in the result "kept" and "non-zero" are the same.
 
-grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen)
+grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen,
+               std::span<const xbeyond> beyond)
 {
     const auto solid = solidtable(cv);
     const int wv = cv.widthverge;
@@ -173,14 +139,17 @@ grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int 
             std::uint8_t* r = res.row(z, y);
             for (int x = 0; x < xlen; ++x) r[x] = solid[r[x]] & solid[a2[x]] ? r[x] : 0;
             if (wv <= 0) continue;
-            // Head verge: the first wv kept cells.
-            for (int x = 0, vergecount = 0; x < xlen && vergecount < wv; ++x)
+            const xbeyond out = beyond.empty() ? xbeyond{} : beyond[y];
+            // Head verge: the first wv kept cells of the line, counting those left of the grid.
+            for (int x = 0, vergecount = out.keptbefore; x < xlen && vergecount < wv; ++x)
                 if (r[x] != 0) r[x] = a2[x], ++vergecount;
             // Tail verge, after the head so that it wins where they meet: the wv positions
-            // ending at the last kept one.
+            // ending at the line's last kept one, which may lie right of the grid.
             int rx = xlen - 1;
             while (rx >= 0 && r[rx] == 0) --rx;
-            for (int x = std::max(0, rx - wv + 1); x <= rx; ++x)
+            if (rx < 0) continue;
+            rx = std::max(rx, out.lastafter);
+            for (int x = std::max(0, rx - wv + 1); x <= std::min(rx, xlen - 1); ++x)
                 if (r[x] != 0) r[x] = a2[x];
         }
     }
@@ -222,6 +191,41 @@ grid check3dijk(const conversion& cv, grid ary1, const grid& ary2, int xlen, int
         }
     }
     return res;
+}
+
+// ---- the model's bounding box ---------------------------------------------------------------
+
+modelbox modelbounds(const conversion& cv, const view& front, const view& right, const view& rear)
+{
+    const int xlen = front.width, ylen = front.height, zlen = right.width;
+    auto solid = [&cv](const view& v, int y, int column) { return v.pixel(y, column)[3] > cv.limitalpha; };
+    modelbox b;
+    b.x0 = xlen, b.y0 = ylen, b.z0 = zlen;
+    std::vector<int> lastfront(std::max(ylen, 0), -1);  // per row, the last grid x solid in the front view
+    for (int y = 0; y < ylen; ++y) {
+        int zfirst = -1, zlast = -1;
+        for (int z = 0; z < zlen; ++z)
+            if (solid(right, y, z)) zlast = z, zfirst = zfirst < 0 ? z : zfirst;
+        if (zfirst < 0) continue;  // no line of this row keeps a cell, whatever the front
+        int xfirst = -1, xlast = -1;
+        for (int x = 0; x < xlen; ++x) {
+            if (!solid(front, y, xlen - 1 - x)) continue;
+            lastfront[y] = x;
+            if (solid(rear, y, x)) xlast = x, xfirst = xfirst < 0 ? x : xfirst;
+        }
+        if (xfirst < 0) continue;
+        b.x0 = std::min(b.x0, xfirst), b.x1 = std::max(b.x1, xlast);
+        b.y0 = std::min(b.y0, y), b.y1 = y;
+        b.z0 = std::min(b.z0, zfirst), b.z1 = std::max(b.z1, zlast);
+    }
+    if (b.x1 < b.x0) return modelbox{};
+    for (int y = b.y0; y <= b.y1; ++y) {
+        xbeyond out;
+        for (int x = 0; x < b.x0; ++x) out.keptbefore += solid(front, y, xlen - 1 - x);
+        if (lastfront[y] > b.x1) out.lastafter = lastfront[y] - b.x0;
+        b.beyond.push_back(out);
+    }
+    return b;
 }
 
 // ---- voxel extraction -----------------------------------------------------------------------
@@ -447,16 +451,14 @@ view columns(const picture& pic, std::int64_t a, std::int64_t b)
     return {&pic, static_cast<int>(first), static_cast<int>(last - first), pic.height};
 }
 
-}  // namespace
-
-std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
-                     bool removehide)
+// Columns [column, column + width) and rows [row, row + height) of a view.
+view cut(const view& v, int column, int width, int row, int height)
 {
-    return mainfunc(picpath, voxpath, w1, d1, removehide, nullptr);
+    return {v.pic, v.first + column, width, height, v.top + row};
 }
 
-std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
-                     bool removehide, stagetimes* times)
+std::string convert(const std::string& picpath, const std::string& voxpath, int w1, int d1,
+                    bool removehide, stagetimes* times)
 {
     stopwatch watch{times};
     conversion cv;
@@ -473,22 +475,31 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     int w2 = imgfront.width;
     view imgright = columns(imgbufpic, w1, static_cast<std::int64_t>(w1) + w2);
     view imgrear = columns(imgbufpic, static_cast<std::int64_t>(w1) + w2, imgbufpic.width);
-    int img1w = imgfront.width, img1h = imgfront.height, img2w = imgright.width;
-
-    grid imgi3d = img3di(cv, imgfront, img1w, img1h, img2w);
-    grid imgj3d = img3dj(cv, imgright, img1w, img1h, img2w);
-    if (imgi3d.zlen == 0) {
+    int img1w = imgfront.width, img2w = imgright.width;
+    if (img2w == 0) {
         if (w1 < 1) throw error("front width below 1: " + std::to_string(w1));
         throw error("picture narrower than three front widths: " + std::to_string(imgbufpic.width) +
                     " columns for a front width of " + std::to_string(w1));
     }
-    const int zlen = imgi3d.zlen, ylen = imgi3d.ylen, xlen = imgi3d.xlen;
-    grid imgk3d = img3dk(cv, imgrear, img1w, img1h, img2w);
+    if (imgrear.width < img1w)
+        throw error("picture narrower than three front widths: the rear view has " +
+                    std::to_string(imgrear.width) + " of " + std::to_string(img1w) + " columns");
+
+    // The model decides the work: the grids cover only the box of the cells that can be kept,
+    // and a model that cannot be written is refused before any grid exists.
+    const modelbox box = modelbounds(cv, imgfront, imgright, imgrear);
+    if (box.empty()) throw error("no solid voxel: no cell is solid in all three views");
+    checkmodelsize(box.xlen(), box.zlen(), box.ylen());  // VOX x, y, z are grid x, z, y
+    const int xlen = box.xlen(), ylen = box.ylen(), zlen = box.zlen();
+    // The front view is mirrored: grid x0 .. x1 are its columns img1w - 1 - x1 .. img1w - 1 - x0.
+    grid imgi3d = img3di(cv, cut(imgfront, img1w - 1 - box.x1, xlen, box.y0, ylen), xlen, ylen, zlen);
+    grid imgj3d = img3dj(cv, cut(imgright, box.z0, zlen, box.y0, ylen), xlen, ylen, zlen);
+    grid imgk3d = img3dk(cv, cut(imgrear, box.x0, xlen, box.y0, ylen), xlen, ylen, zlen);
     imgbufpic = picture{};
     watch.lap(&stagetimes::grids);
 
     // Each grid is released, or lent to the next result, as soon as nothing reads it again.
-    grid ck3dij = check3dij(cv, std::move(imgi3d), imgj3d, xlen, ylen, zlen);
+    grid ck3dij = check3dij(cv, std::move(imgi3d), imgj3d, xlen, ylen, zlen, box.beyond);
     imgj3d = grid{};
     grid ck3d = check3dijk(cv, std::move(ck3dij), imgk3d, xlen, ylen, zlen);
     imgk3d = grid{};
@@ -510,6 +521,33 @@ std::string mainfunc(const std::string& picpath, const std::string& voxpath, int
     writevox(voxpath, file);
     watch.lap(&stagetimes::file);
     return voxpath;
+}
+
+}  // namespace
+
+std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
+                     bool removehide)
+{
+    return mainfunc(picpath, voxpath, w1, d1, removehide, nullptr);
+}
+
+// Every failure reaches the caller as tessmold::error: running out of memory and the image
+// library's own exceptions too. The file is written last, so a failure before leaves the disk
+// as it was.
+std::string mainfunc(const std::string& picpath, const std::string& voxpath, int w1, int d1,
+                     bool removehide, stagetimes* times)
+{
+    try {
+        return convert(picpath, voxpath, w1, d1, removehide, times);
+    } catch (const error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw error("out of memory: the picture is too large to convert");
+    } catch (const std::exception& e) {
+        throw error(std::string("conversion failed: ") + e.what());
+    } catch (...) {
+        throw error("conversion failed");
+    }
 }
 
 }  // namespace tessmold

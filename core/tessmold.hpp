@@ -21,10 +21,11 @@
 //      written; a file the caller may not write, a folder, a named pipe, a device or a socket
 //      is refused. SIGXFSZ is ignored while the file is written, so a file-size limit fails
 //      the conversion instead of killing the process.
-//   4. Any failure throws tessmold::error; what() says what failed. The disk is then as it was:
-//      no file is left behind and an existing voxpath keeps its content. The one exception: a
-//      writable voxpath in a folder where the caller may make no new file is written in place,
-//      and a write failing there (a full disk) leaves it holding part of the new content.
+//   4. Any failure throws tessmold::error, running out of memory and image library failures
+//      included; what() says what failed. The disk is then as it was: no file is left behind
+//      and an existing voxpath keeps its content. The one exception: a writable voxpath in a
+//      folder where the caller may make no new file is written in place, and a write failing
+//      there (a full disk) leaves it holding part of the new content.
 //
 // The stages, declared below, can also be run one by one (tests, benchmarks), in the order
 // mainfunc runs them:
@@ -32,11 +33,16 @@
 //   1. conversion cv{d1, 31, removehide}; picture pic = imgload(picpath);
 //      cv.table = getpalette(pic);                      numbers the colours, index 0 = empty
 //   2. cut pic into views of whole columns: front [0, w1), right [w1, 2 w1), rear [2 w1, width);
-//      img3di, img3dj, img3dk make one grid of w1 x height x w1 cells from each;
-//   3. check3dij(front, right), then check3dijk(that, rear) carve them into one grid;
-//   4. voxmake lists its solid cells as voxels with their bounding box; minusmin moves them to
+//      modelbounds finds the box of the cells the carving can keep, before any grid exists;
+//      mainfunc refuses an empty box and one over 256 along an axis there;
+//   3. img3di, img3dj, img3dk make one grid from each view; called with whole views and sizes
+//      w1 x height x w1 they build the whole grids, and mainfunc calls them with views cut to
+//      the box (view::top, view::first) and the box's sizes, which gives the same model;
+//   4. check3dij(front, right), then check3dijk(that, rear) carve them into one grid; a cut
+//      grid's first pass takes modelbox::beyond for the verges of its x scan lines;
+//   5. voxmake lists its solid cells as voxels with their bounding box; minusmin moves them to
 //      the origin; the model's sizes are max - min + 1;
-//   5. voxbytes builds the file's bytes; writevox writes them to voxpath.
+//   6. voxbytes builds the file's bytes; writevox writes them to voxpath.
 //
 // Nothing is kept between calls: each conversion owns everything it builds, and every buffer
 // here is owned by the struct that holds it. Values pass by value where a stage may reuse the
@@ -91,13 +97,14 @@ struct picture {
     }
 };
 
-// A range of whole columns of a picture, all rows; read-only, the picture owns the pixels.
+// A range of whole columns of a picture, and of its rows; read-only, the picture owns the pixels.
 struct view {
     const picture* pic = nullptr;  // the picture it looks into
     int first = 0;                 // picture column of the view's column 0
     int width = 0;                 // columns; 0 for an empty view
-    int height = 0;                // rows: always the picture's height
-    const std::uint8_t* pixel(int row, int column) const { return pic->pixel(row, first + column); }
+    int height = 0;                // rows: the picture's height, or fewer for a view cut to the model
+    int top = 0;                   // picture row of the view's row 0
+    const std::uint8_t* pixel(int row, int column) const { return pic->pixel(top + row, first + column); }
 };
 
 // Colour table: index 1, 2, 3 ... for each distinct colour in order of first appearance
@@ -127,8 +134,10 @@ struct stagetimes {
     double file = 0;        // writevox: the temporary file written, renamed over voxpath
 };
 
-// Reads the picture file whole, decodes it from memory, reduces it to at most 255 colours
-// (octree, alpha included, no dithering) and returns its RGBA pixels.
+// Reads the picture file whole, decodes it from memory (decodergba of picture.hpp: raster
+// formats only, pixels as stored, within its size, memory and time limits), reduces it to at
+// most 255 colours (reducecolours of octree.hpp: alpha included, no dithering, solidity kept)
+// and returns its RGBA pixels.
 picture imgload(const std::string& fname);
 
 // Numbers every colour of the picture, in order of first appearance.
@@ -190,12 +199,45 @@ grid img3dk(const conversion& cv, const view& img2d, int xlen, int ylen, int zle
 // result, so the grids a caller keeps are left unchanged; a first grid moved in lends its
 // block to the result.
 //
+// What lies beyond the two x ends of a grid cut out of a wider one, on the x scan lines of one
+// row y. The verges of an x scan line depend on the whole line, so the first carving pass needs
+// this to carve a cut grid as it would carve the whole one. In the pipeline every line of a row
+// with a kept cell inside the cut has the same cells beyond it (the right view's pixel repeats
+// along the line, so the front view alone decides which cells it keeps).
+struct xbeyond {
+    int keptbefore = 0;  // kept cells of the line left of x 0
+    int lastafter = -1;  // the line's last kept position when it lies right of xlen - 1, else -1
+};
+
 // First carving pass: keeps the cells solid in the front and the right grid, with the right
-// view's colour on both verges of every x scan line.
-grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen);
+// view's colour on both verges of every x scan line. `beyond` is empty for a whole grid, or
+// holds one entry per row y of a cut grid.
+grid check3dij(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen,
+               std::span<const xbeyond> beyond = {});
 // Second carving pass: keeps the cells of ary1 that are solid in the rear grid too, with the
 // rear view's colour on the far verge of every z scan line.
 grid check3dijk(const conversion& cv, grid ary1, const grid& ary2, int xlen, int ylen, int zlen);
+
+// ---- the model's bounding box ---------------------------------------------------------------
+
+// The cells that can hold a voxel, in grid axes. Cell (z, y, x) is kept only where the front
+// view (mirrored), the rear view and the right view are all solid on row y, so the box follows
+// from the views alone; the grids need to cover nothing outside it.
+struct modelbox {
+    int x0 = 0, x1 = -1;          // grid x, first and last; x1 < x0 when no cell can be kept
+    int y0 = 0, y1 = -1;          // grid y (picture rows), first and last
+    int z0 = 0, z1 = -1;          // grid z (right view columns), first and last
+    std::vector<xbeyond> beyond;  // per row y0..y1: the front view's solid cells outside x0..x1
+    bool empty() const { return x1 < x0; }
+    int xlen() const { return x1 - x0 + 1; }
+    int ylen() const { return y1 - y0 + 1; }
+    int zlen() const { return z1 - z0 + 1; }
+};
+
+// The box of the cells that the carving of these views keeps, read from their pixels in one
+// pass. The grid sizes are the front view's width and height and the right view's width; the
+// rear view needs at least the front view's width.
+modelbox modelbounds(const conversion& cv, const view& front, const view& right, const view& rear);
 
 // ---- voxels ---------------------------------------------------------------------------------
 

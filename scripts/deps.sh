@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake pkg-config googletest libgtest-dev
   tcl8.6-dev tk8.6-dev tkdnd
-  libmagick++-6.q16-dev imagemagick
+  libmagick++-6.q16-dev imagemagick zlib1g-dev
 )
 if [ "${1:-}" = "--test" ]; then
   # A virtual display, a keyboard/mouse driver, fonts for Tk, wish for a second drag-source

@@ -283,6 +283,43 @@ TEST(carving, linesOfOneGridDoNotMix)
     }
 }
 
+// A cut [a, b) of an x scan line, told what lies beyond its ends, carves each of its cells as
+// the whole line does: the verges stay where the whole line puts them, also when the cut
+// leaves them out or holds only the middle of the line.
+TEST(carving, cutLineCarvesLikeTheWholeLine)
+{
+    const char* patterns[] = {"..xx...x.x", "xxxxxxxxxx", "x...x....x", "....x.....", ".........."};
+    for (const char* kept : patterns) {
+        for (int verge : {1, 2, 3, 12, 0}) {
+            const std::string whole = runline({1, verge, kept, ""});
+            for (int a = 0; a < 10; ++a) {
+                for (int b = a + 1; b <= 10; ++b) {
+                    SCOPED_TRACE(std::string(kept) + " verge " + std::to_string(verge) + " cut " +
+                                 std::to_string(a) + ".." + std::to_string(b));
+                    conversion cv = carvingcolours(verge);
+                    const int xlen = b - a;
+                    grid a1 = filledgrid(xlen, 1, 1, empty), a2 = filledgrid(xlen, 1, 1, second);
+                    xbeyond out;
+                    for (int p = 0; p < 10; ++p) {
+                        if (kept[p] != 'x') continue;
+                        if (p < a) ++out.keptbefore;
+                        else if (p >= b) out.lastafter = p - a;
+                        else a1.at(0, 0, p - a) = first;
+                    }
+                    const std::vector<xbeyond> beyond{out};
+                    grid r = check3dij(cv, a1, a2, xlen, 1, 1, beyond);
+                    std::string got;
+                    for (int x = 0; x < xlen; ++x) {
+                        int v = r.at(0, 0, x);
+                        got += v == 0 ? '.' : v == first ? 'a' : v == second ? 'b' : '?';
+                    }
+                    EXPECT_EQ(got, whole.substr(a, xlen));
+                }
+            }
+        }
+    }
+}
+
 // Alpha 31 is not solid in either grid, alpha 32 is; inputs are left as they were.
 TEST(carving, solidMeansAlphaAbove31InBothGrids)
 {
