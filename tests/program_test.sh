@@ -18,10 +18,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Polls `$@` every 0.1 s for up to 10 s; prints its output once it succeeds.
+# Polls `$@` every 0.1 s for up to 30 s (a loaded machine, a sanitizer build); prints its
+# output once it succeeds.
 waitfor() {
     local out
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         if out=$("$@" 2>/dev/null) && [ -n "$out" ]; then
             echo "$out"
             return 0
