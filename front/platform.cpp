@@ -4,6 +4,8 @@
 #include "tkglue.hpp"
 
 #ifdef _WIN32
+#include "comobject.hpp"
+
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -89,27 +91,9 @@ Tcl_Obj* textobj(const std::string& s) { return Tcl_NewStringObj(s.data(), stati
 
 // The drop target of one widget. OLE holds it from RegisterDragDrop until RevokeDragDrop,
 // which runs when the widget is destroyed.
-class droptarget final : public IDropTarget {
+class droptarget final : public comobject<IDropTarget, IID_IDropTarget> {
 public:
     droptarget(Tcl_Interp* interp, std::string widget) : interp(interp), widget(std::move(widget)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override
     {
@@ -151,7 +135,6 @@ public:
 private:
     Tcl_Interp* interp;  // the interpreter that owns the widget
     std::string widget;  // the widget's path name
-    ULONG refs = 1;      // COM reference count; the creator holds the first
     bool files = false;  // whether the drag under way offers files
 };
 

@@ -9,30 +9,7 @@ gui=$1
 wmclose=$2
 title='Three(front,right,rear) images to vox'
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Polls `$@` every 0.1 s for up to 30 s (a loaded machine, a sanitizer build); prints its
-# output once it succeeds.
-waitfor() {
-    local out
-    for _ in $(seq 300); do
-        if out=$("$@" 2>/dev/null) && [ -n "$out" ]; then
-            echo "$out"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\&/g')\$"; }
-gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
+source "$(dirname "$0")/shelltest.sh"
 
 # Start-up that fails (here: no display to open) ends with status 1 and says nothing.
 out=$(env -u DISPLAY "$gui" 2>&1)
@@ -81,14 +58,5 @@ answer convert
 [ "$(head -c 4 "$vox")" = "VOX " ] || fail "$vox was not written over"
 [ "$(ls "$work")" = "$(printf 'car.png\ncar.vox')" ] || fail "unexpected files: $(ls "$work")"
 
-"$wmclose" "$win" || fail "cannot ask the window to close"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs after its window was closed"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+closeandexpectexit0 "$wmclose" "$win"
 echo "PASS"

@@ -17,29 +17,7 @@ picture=$4
 w1=$5
 title='Three(front,right,rear) images to vox'
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Polls `$@` every 0.1 s for up to 20 s; prints its output once it succeeds.
-waitfor() {
-    local out
-    for _ in $(seq 200); do
-        if out=$("$@" 2>/dev/null) && [ -n "$out" ]; then
-            echo "$out"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\&/g')\$"; }
-gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
+source "$(dirname "$0")/shelltest.sh"
 
 # The shipped folder holds the program, Tcl's and Tk's DLLs and their script libraries only.
 cmake --install "$buildwin" --prefix "$work/app" --strip >/dev/null || fail "cannot install $buildwin"
@@ -96,14 +74,5 @@ cmp "$vox" "$work/native/p.vox" || fail "$vox was not written over with the same
 [ "$(ls "$work/Jörg" | tr '\n' '/')" = "häus ü.png/häus ü.vox/" ] ||
     fail "unexpected files: $(ls "$work/Jörg" | tr '\n' ' ')"
 
-"$wmclose" "$win" || fail "cannot ask the window to close"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs after its window was closed"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+closeandexpectexit0 "$wmclose" "$win"
 echo "PASS"

@@ -7,16 +7,13 @@
 set -uo pipefail
 probe=$1
 
-work=$(mktemp -d)
-pid=""
+source "$(dirname "$0")/../shelltest.sh"
 key='HKCU\Software\Wine\Debug'
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     wine reg delete "$key" /v RelayInclude /f >/dev/null 2>&1
     rm -rf "$work"
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Trace only these calls, so the trace stays small and the program fast.
 traced='shcore.GetProcessDpiAwareness;shcore.SetProcessDpiAwareness;user32.SetProcessDPIAware'

@@ -4,6 +4,8 @@
 // client area on the screen ("x y width height") once it is shown. A press of mouse button 1
 // on it starts dragging the PATHs; when the drag ends it prints "dropped" (and exits 0) or
 // "not dropped" (and exits 1).
+#include "comobject.hpp"
+
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -37,27 +39,9 @@ FORMATETC fileformat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_
 bool isfileformat(const FORMATETC* f) { return f && f->cfFormat == CF_HDROP && (f->tymed & TYMED_HGLOBAL); }
 
 // The dragged data: the files as CF_HDROP in global memory, nothing else.
-class filedata final : public IDataObject {
+class filedata final : public comobject<IDataObject, IID_IDataObject> {
 public:
     explicit filedata(std::vector<char> block) : block(std::move(block)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
-            *out = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
@@ -97,29 +81,11 @@ public:
 
 private:
     std::vector<char> block;  // the DROPFILES block handed out by GetData
-    ULONG refs = 1;           // COM reference count; the creator holds the first
 };
 
 // Drops when button 1 is released, gives up on Escape.
-class mousesource final : public IDropSource {
+class mousesource final : public comobject<IDropSource, IID_IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
-            *out = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override
     {
         if (escape) return DRAGDROP_S_CANCEL;
@@ -127,9 +93,6 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-private:
-    ULONG refs = 1;  // COM reference count; the creator holds the first
 };
 
 std::vector<std::wstring> paths;  // the files to drag, from the command line

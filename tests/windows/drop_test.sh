@@ -10,34 +10,14 @@ set -uo pipefail
 probe=$1
 source=$2
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../shelltest.sh"
 fail() {
     echo "FAIL: $*" >&2
     echo "--- probe said:" >&2
     tr -d '\r' <"$work/probe.out" >&2
     exit 1
 }
-
-# Polls `$@` every 0.1 s for up to 20 s; prints its output once it succeeds.
-waitfor() {
-    local out
-    for _ in $(seq 200); do
-        if out=$("$@" 2>/dev/null) && [ -n "$out" ]; then
-            echo "$out"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 said() { tr -d '\r' <"$work/probe.out"; }
-gone() { if xdotool search --name "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
 # The probe's line about `what` ("widget .txtbox1", "field", "preview"), the last one said.
 lastline() { said | grep -a -- "^$1" | tail -n 1; }
 # The count of lines starting with `what`.
@@ -136,9 +116,9 @@ wide=$(winepath -w "$work/pics/wide.png")
 fields=$(count field)
 result=$(drag $(centre "$field") "$wide") || exit 1
 [ "$result" = dropped ] || fail "drop of a wide picture: the drag source says '$result'"
-box=$(waitfor xdotool search --name '^error$') || fail "drop of a wide picture: no message"
+box=$(waitfor findwindow error) || fail "drop of a wide picture: no message"
 xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
-waitfor gone '^error$' >/dev/null || fail "drop of a wide picture: the message stays"
+waitfor gone error >/dev/null || fail "drop of a wide picture: the message stays"
 waitfor more field "$fields" >/dev/null || fail "drop of a wide picture: the path field did not change"
 [ "$(lastline field)" = "field $wide" ] || fail "drop of a wide picture: $(lastline field)"
 
