@@ -10,6 +10,7 @@
 // exits 1 when any run misses a goal.
 #include "files.hpp"
 #include "picture.hpp"
+#include "preview.hpp"
 #include "tessmold.hpp"
 
 #include <signal.h>
@@ -21,10 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,8 @@ std::string previewdecode(const std::string& path)
 {
     const std::string bytes = tessmold::readfile(path);
     const tessmold::picturesize size = tessmold::pingpicture(bytes);
-    if (size.width > 765 || size.height > 255)
-        throw tessmold::error("refused by the preview: " + std::to_string(size.width) + " x " +
+    if (const std::optional<std::string> refusal = gui::previewrefusal(size))
+        throw tessmold::error("refused by the preview (" + *refusal + "): " + std::to_string(size.width) + " x " +
                               std::to_string(size.height));
     const tessmold::picture pic = tessmold::decodergba(bytes);
     return "decoded " + std::to_string(pic.width) + " x " + std::to_string(pic.height);
@@ -140,7 +141,8 @@ bool measure(const std::string& mode, const fs::path& pic, const fs::path& scrat
     bool outleft = fs::exists(out) && !(got && o.ok);
     if (!got) {
         o.seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
-        std::snprintf(o.what, sizeof o.what, "%s", killed ? "killed after 20 s" : "died");
+        if (killed) std::snprintf(o.what, sizeof o.what, "killed after %d s", killseconds);
+        else std::snprintf(o.what, sizeof o.what, "died");
     }
     const bool met = got && o.seconds <= maxseconds && o.peakmb <= maxmb && left.empty() && !outleft;
     std::printf("%-22s %-8s %7.2f s %6ld MB  %-4s %s%s%s\n", pic.filename().c_str(), mode.c_str(), o.seconds,

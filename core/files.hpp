@@ -28,8 +28,9 @@ bool entryexists(const std::string& path);
 //     replace under a short random name (".tm-XXXXXXXX.tmp"), and is renamed over that file once
 //     complete; an existing file keeps its permissions (and its owner where that may be kept).
 //   - A link at `path` keeps its link: what is written is the file at the end of its chain of
-//     links, also when that file does not exist yet (on Windows such a link is refused). A link that another user made in a shared
-//     folder (sticky and world-writable, as /tmp) is not followed.
+//     links, also when that file does not exist yet (on Windows such a link is refused). A
+//     link that another user made in a shared folder (sticky and world-writable, as /tmp) is
+//     not followed.
 //   - Refused, with nothing written: a file the caller may not write (read-only, another
 //     user's), a folder, a name ending in a separator, a named pipe, a device or a socket, a
 //     folder that does not exist.

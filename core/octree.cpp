@@ -184,7 +184,6 @@ std::uint64_t prefixof(std::uint64_t code, int depth) { return depth == 0 ? 0 : 
 
 // The leaf of every cell (class and code prefix of `depth` bits), by a hash.
 struct celltable {
-    int depth = 0;                      // bits of the prefix
     int bits = 0;                       // 1 << bits buckets
     std::vector<std::uint64_t> prefix;  // per bucket: the prefix
     std::vector<std::int32_t> leaf;     // per bucket: 2 * leaf + solid, -1 for empty
@@ -308,7 +307,6 @@ void reducecolours(std::vector<std::uint8_t>& rgba)
     // Leaves: the cells in code order, each in the cell table; gap[i] is the depth of the
     // parent of leaves i and i + 1.
     celltable cell;
-    cell.depth = depth;
     cell.bits = std::bit_width(2 * cells);
     cell.prefix.assign(size_t{1} << cell.bits, 0);
     cell.leaf.assign(size_t{1} << cell.bits, -1);

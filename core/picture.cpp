@@ -286,7 +286,7 @@ void readpicture(Magick::Image& image, const std::string& bytes, const std::stri
     if (!read || image.columns() == 0 || image.rows() == 0) {
         if (ping) throw error("not a picture: nothing could be decoded");
         // Some coders give up without a word when the pixel memory runs out.
-        if (!policynote().empty()) throw error("picture too large to decode" + policynote());
+        if (const std::string note = policynote(); !note.empty()) throw error("picture too large to decode" + note);
         throw error("not a picture: its pixels cannot be decoded");
     }
 }

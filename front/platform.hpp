@@ -1,8 +1,8 @@
 // platform.hpp: everything the front end does differently on Windows and on Linux.
 //
 // Start-up calls makedpiaware() before any window exists, findtcllibrary() before Tcl_Init,
-// startdrops() once Tk is loaded, and registerdrop() for each widget that takes dropped files. Code elsewhere stays the same on
-// both platforms.
+// startdrops() once Tk is loaded, and registerdrop() for each widget that takes dropped files.
+// Code elsewhere stays the same on both platforms.
 #pragma once
 
 #include <tcl.h>

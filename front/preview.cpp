@@ -24,9 +24,6 @@ std::string canvas1;    // path name of the preview canvas; empty before the fir
 std::string imgphoto1;  // name of the photo image it shows; empty before the first preview
 int canvases = 0;       // numbers the canvases: a new one exists before the old one goes
 
-constexpr int maxwidth = 765;
-constexpr int maxheight = 255;
-
 void discard(Tcl_Interp* interp, const std::string& canvas, const std::string& photo)
 {
     try {
@@ -82,6 +79,13 @@ void drop1(Tcl_Interp* interp, const std::vector<std::string>& args)
 }
 
 }  // namespace
+
+std::optional<std::string> previewrefusal(const tessmold::picturesize& size)
+{
+    if (size.width > 765) return "image width over. >765";
+    if (size.height > 255) return "image height over. >255";
+    return std::nullopt;
+}
 
 fitsize previewfit(int width, int height)
 {
@@ -152,12 +156,8 @@ std::optional<previewsize> reload1(Tcl_Interp* interp)
     const std::string bytes = tessmold::readfile(fname1);
     // The size from the header: a picture too large is refused before its pixels are decoded.
     const tessmold::picturesize size = tessmold::pingpicture(bytes);
-    if (size.width > maxwidth) {
-        messagebox(interp, "ok", "error", "image width over. >765");
-        return std::nullopt;
-    }
-    if (size.height > maxheight) {
-        messagebox(interp, "ok", "error", "image height over. >255");
+    if (const std::optional<std::string> refusal = previewrefusal(size)) {
+        messagebox(interp, "ok", "error", *refusal);
         return std::nullopt;
     }
     const tessmold::picture img1 = tessmold::decodergba(bytes);

@@ -2,6 +2,8 @@
 // picture (open-file dialog, "reload", key presses in the width field, file drops).
 #pragma once
 
+#include "picture.hpp"
+
 #include <tcl.h>
 
 #include <optional>
@@ -17,6 +19,10 @@ struct previewsize {
     int sw;      // the preview's width on screen
     int sh;      // the preview's height on screen
 };
+
+// The message with which the preview refuses a picture of `size`, read from its header: wider
+// than 765 or taller than 255 pixels; nothing when it fits.
+std::optional<std::string> previewrefusal(const tessmold::picturesize& size);
 
 // The preview's size on screen for a picture of `width` x `height` pixels (both at least 1):
 // scaled to fit 800 x 400 keeping the aspect ratio, in double arithmetic, truncated.

@@ -1,6 +1,5 @@
 #include "tkglue.hpp"
 
-#include <Magick++.h>
 #include <tk.h>
 
 namespace gui {
@@ -63,15 +62,6 @@ void settext(Tcl_Interp* interp, const std::string& widget, const std::string& t
 std::string gettext(Tcl_Interp* interp, const std::string& widget)
 {
     return call(interp, {widget, "get"});
-}
-
-void putphoto(Tcl_Interp* interp, const std::string& photo, Magick::Image& picture)
-{
-    const int w = static_cast<int>(picture.columns());
-    const int h = static_cast<int>(picture.rows());
-    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
-    picture.write(0, 0, w, h, "RGBA", Magick::CharPixel, rgba.data());
-    putphoto(interp, photo, rgba.data(), w, h);
 }
 
 void putphoto(Tcl_Interp* interp, const std::string& photo, const unsigned char* rgba, int width, int height)

@@ -12,10 +12,6 @@
 #include <string_view>
 #include <vector>
 
-namespace Magick {
-class Image;
-}
-
 namespace gui {
 
 // A Tcl command that failed; the message is the interpreter's result.
@@ -51,12 +47,8 @@ void settext(Tcl_Interp* interp, const std::string& widget, const std::string& t
 // The whole text of the entry `widget`.
 std::string gettext(Tcl_Interp* interp, const std::string& widget);
 
-// Copies `picture` into the existing Tk photo image `photo`, as RGBA (alpha kept, so
-// transparent parts show what lies under the photo).
-void putphoto(Tcl_Interp* interp, const std::string& photo, Magick::Image& picture);
-
-// The same from RGBA bytes already at hand: `width` x `height` pixels of 4 bytes, rows from
-// the top.
+// Copies RGBA bytes into the existing Tk photo image `photo`: `width` x `height` pixels of 4
+// bytes, rows from the top, alpha kept (so transparent parts show what lies under the photo).
 void putphoto(Tcl_Interp* interp, const std::string& photo, const unsigned char* rgba, int width, int height);
 
 }  // namespace gui

@@ -11,18 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
-bash scripts/deps.sh
-packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash scripts/deps.sh clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
 builddir=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$builddir" -DTESSMOLD_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -36,11 +25,7 @@ mkdir -p "$builddir/findings"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR="$tmp" MAGICK_TEMPORARY_PATH="$tmp"
-# Full stacks on allocation: the library has no frame pointers, and the suppressions need
-# its frames.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source tests/sanitizer/env.sh
 
 for target in fuzz_decode fuzz_mainfunc; do
   corpus="$builddir/corpus/$target"

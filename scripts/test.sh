@@ -13,11 +13,7 @@ cmakeflags=()
 if [ "${1:-}" = "--sanitize" ]; then
   builddir=build-asan
   cmakeflags=(-DTESSMOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-  # Leaks inside the libraries (fontconfig, ImageMagick) are theirs, not ours: tests/sanitizer/lsan.supp.
-  # Whole stacks on allocation, so that the suppressions can see the library's frames.
-  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"  # suppressions go to LeakSanitizer
-  export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  source tests/sanitizer/env.sh
 fi
 
 cmake -S . -B "$builddir" "${cmakeflags[@]}"

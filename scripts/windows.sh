@@ -23,15 +23,9 @@ say() { echo "windows.sh: $*" >&2; }
 # --- packages ---
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest cmake make pkg-config nasm
           dpkg-dev xz-utils zip)
-[ "$mode" = "--test" ] && packages+=(wine wine64 xvfb xauth xdotool x11-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The display and xdotool come with deps.sh --test below.
+[ "$mode" = "--test" ] && packages+=(wine wine64)
+bash scripts/deps.sh "${packages[@]}"
 
 # --- source entries ---
 # apt-get source needs deb-src entries; when none are configured, make them from the deb
@@ -62,7 +56,7 @@ keytext=$(
   for s in "${sources[@]}"; do echo "$s $(srcversions "$s" | tr '\n' ' ')"; done
   echo "googletest $gtestver"
   dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  cat scripts/patches/*.patch
+  cat scripts/patches/*.patch cmake/mingw-w64.cmake
   sed -n '/^# --- dependencies ---$/,/^# --- end of dependencies ---$/p' "$0"
 )
 key=$(printf '%s\n' "$keytext" | sha256sum | cut -c1-16)
