@@ -171,13 +171,6 @@ TEST_F(choosing, previewShowsThePixelsTheConversionReads)
 TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
 {
     using namespace fixtures;
-    auto headeronly = [](std::uint32_t w, std::uint32_t h) {
-        return pngsignature + ihdr(w, h, 8, 6) + pngchunk("IDAT", zstored(std::string(10, '\0'))) +
-               pngchunk("IEND", "");
-    };
-    std::string tallbmp = "BM";  // 16000 x 16000 claimed in 154 bytes
-    put32le(tallbmp, 154), put32le(tallbmp, 0), put32le(tallbmp, 54);
-    tallbmp += bitmapinfo(16000, 16000, 24, 0) + std::string(100, '\0');
     Magick::Image noisy = magickimage(40, 40, noise(40, 40));
     const std::string jpeg = bytesof(noisy, "JPEG");
     struct headercase {
@@ -185,10 +178,10 @@ TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
         const char* message;  // nullptr: nothing shown
     };
     const headercase cases[] = {
-        {"PNG header 800 x 10", headeronly(800, 10), "image width over. >765"},
-        {"PNG header 10 x 300", headeronly(10, 300), "image height over. >255"},
-        {"PNG header 800 x 300", headeronly(800, 300), "image width over. >765"},
-        {"BMP header 16000 x 16000", tallbmp, "image width over. >765"},
+        {"PNG header 800 x 10", pngheaderonly(800, 10), "image width over. >765"},
+        {"PNG header 10 x 300", pngheaderonly(10, 300), "image height over. >255"},
+        {"PNG header 800 x 300", pngheaderonly(800, 300), "image width over. >765"},
+        {"BMP header 16000 x 16000", bmpheaderonly(16000, 16000), "image width over. >765"},
         {"JPEG cut in its data", jpeg.substr(0, jpeg.size() * 6 / 10), nullptr},
     };
     setfield(gui::txtbox1, picture("p.png", 300, 100));
