@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <tk.h>
 
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -135,9 +134,7 @@ TEST_F(choosing, previewShowsThePixelsTheConversionReads)
     for (const fixtures::picturecase& c : fixtures::picturecases()) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / "p").string();
-        {
-            std::ofstream(path, std::ios::binary) << c.bytes;
-        }
+        writebytes(path, c.bytes);
         const tessmold::picture converted = tessmold::imgload(path);
         const gui::fitsize fit = gui::previewfit(converted.width, converted.height);
         const std::vector<unsigned char> expected =
@@ -192,9 +189,7 @@ TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
     for (const headercase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / "h").string();
-        {
-            std::ofstream(path, std::ios::binary) << c.bytes;
-        }
+        writebytes(path, c.bytes);
         const size_t shown = boxes().size();
         if (c.message) answerbox("ok");
         setfield(gui::txtbox1, path);
@@ -320,9 +315,7 @@ TEST_F(choosing, failedRebuildLeavesThePreviewAndItsLines)
     const std::string shown = items();
     ASSERT_EQ(shown, lines("265", "532", "266"));
 
-    {
-        std::ofstream((dir / "notes.png").string()) << "not a picture\n";
-    }
+    writebytes(dir / "notes.png", "not a picture\n");
     const std::string wide = picture("wide.png", 766, 10);
     const std::string paths[] = {(dir / "missing.png").string(), (dir / "notes.png").string(), wide, ""};
     for (const std::string& path : paths) {
