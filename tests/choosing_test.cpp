@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <tk.h>
 
-#include <fstream>
 #include <optional>
 
 namespace {
@@ -135,9 +134,7 @@ TEST_F(choosing, previewShowsThePixelsTheConversionReads)
     for (const fixtures::picturecase& c : fixtures::picturecases()) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / "p").string();
-        {
-            std::ofstream(path, std::ios::binary) << c.bytes;
-        }
+        writebytes(path, c.bytes);
         const tessmold::picture converted = tessmold::imgload(path);
         const gui::fitsize fit = gui::previewfit(converted.width, converted.height);
         const std::vector<unsigned char> expected =
@@ -171,13 +168,6 @@ TEST_F(choosing, previewShowsThePixelsTheConversionReads)
 TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
 {
     using namespace fixtures;
-    auto headeronly = [](std::uint32_t w, std::uint32_t h) {
-        return pngsignature + ihdr(w, h, 8, 6) + pngchunk("IDAT", zstored(std::string(10, '\0'))) +
-               pngchunk("IEND", "");
-    };
-    std::string tallbmp = "BM";  // 16000 x 16000 claimed in 154 bytes
-    put32le(tallbmp, 154), put32le(tallbmp, 0), put32le(tallbmp, 54);
-    tallbmp += bitmapinfo(16000, 16000, 24, 0) + std::string(100, '\0');
     Magick::Image noisy = magickimage(40, 40, noise(40, 40));
     const std::string jpeg = bytesof(noisy, "JPEG");
     struct headercase {
@@ -185,10 +175,10 @@ TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
         const char* message;  // nullptr: nothing shown
     };
     const headercase cases[] = {
-        {"PNG header 800 x 10", headeronly(800, 10), "image width over. >765"},
-        {"PNG header 10 x 300", headeronly(10, 300), "image height over. >255"},
-        {"PNG header 800 x 300", headeronly(800, 300), "image width over. >765"},
-        {"BMP header 16000 x 16000", tallbmp, "image width over. >765"},
+        {"PNG header 800 x 10", pngheaderonly(800, 10), "image width over. >765"},
+        {"PNG header 10 x 300", pngheaderonly(10, 300), "image height over. >255"},
+        {"PNG header 800 x 300", pngheaderonly(800, 300), "image width over. >765"},
+        {"BMP header 16000 x 16000", bmpheaderonly(16000, 16000), "image width over. >765"},
         {"JPEG cut in its data", jpeg.substr(0, jpeg.size() * 6 / 10), nullptr},
     };
     setfield(gui::txtbox1, picture("p.png", 300, 100));
@@ -199,9 +189,7 @@ TEST_F(choosing, sizeMessagesComeFromTheHeaderAndDamageShowsNothing)
     for (const headercase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / "h").string();
-        {
-            std::ofstream(path, std::ios::binary) << c.bytes;
-        }
+        writebytes(path, c.bytes);
         const size_t shown = boxes().size();
         if (c.message) answerbox("ok");
         setfield(gui::txtbox1, path);
@@ -327,9 +315,7 @@ TEST_F(choosing, failedRebuildLeavesThePreviewAndItsLines)
     const std::string shown = items();
     ASSERT_EQ(shown, lines("265", "532", "266"));
 
-    {
-        std::ofstream((dir / "notes.png").string()) << "not a picture\n";
-    }
+    writebytes(dir / "notes.png", "not a picture\n");
     const std::string wide = picture("wide.png", 766, 10);
     const std::string paths[] = {(dir / "missing.png").string(), (dir / "notes.png").string(), wide, ""};
     for (const std::string& path : paths) {

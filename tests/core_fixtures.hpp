@@ -72,13 +72,14 @@ inline void writeviews(const std::string& path, int w1, int height, colour front
     writepng(path, 3 * w1, height, px);
 }
 
-inline std::string readbytes(const std::string& path)
+// Over paths, not narrow strings: on Windows a narrow string cannot name a file beyond ASCII.
+inline std::string readbytes(const fs::path& path)
 {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-inline void writebytes(const std::string& path, const std::string& bytes)
+inline void writebytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream f(path, std::ios::binary);
     f << bytes;

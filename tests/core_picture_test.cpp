@@ -198,17 +198,9 @@ TEST_F(picturefile, decodesUpToSixteenMegapixels)
     EXPECT_EQ(tessmold::tocol(pic.pixel(4095, 4095)), (colour{0, 0, 255, 255}));
 
     using namespace fixtures;
-    auto pngheader = [](std::uint32_t w, std::uint32_t h) {
-        return pngsignature + ihdr(w, h, 8, 2) + pngchunk("IDAT", zstored(std::string(100, '\0'))) +
-               pngchunk("IEND", "");
-    };
-    std::string tgaheader(12, '\0');  // 16001 x 1: within the area, a side too long
-    tgaheader[2] = 2;
-    put16le(tgaheader, 16001), put16le(tgaheader, 1);
-    tgaheader += std::string("\x20\x28", 2) + std::string(100, '\0');
     const std::pair<std::string, std::string> larger[] = {
-        {"PNG 4097 x 4096", pngheader(4097, 4096)}, {"PNG 4096 x 4097", pngheader(4096, 4097)},
-        {"TGA 16001 x 1", tgaheader}};
+        {"PNG 4097 x 4096", pngheaderonly(4097, 4096)}, {"PNG 4096 x 4097", pngheaderonly(4096, 4097)},
+        {"TGA 16001 x 1", tgaheaderonly(16001, 1)}};  // within the area, a side too long
     for (const auto& [name, header] : larger) {
         SCOPED_TRACE(name);
         try {

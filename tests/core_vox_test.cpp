@@ -123,10 +123,6 @@ TEST_F(voxfiles, namesBeyondAsciiAreFoundReadAndWritten)
         const std::u8string s = p.u8string();
         return std::string(s.begin(), s.end());
     };
-    const auto content = [](const fs::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    };
     writeviews(path("plain.png"), 2, 3, {200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255});
     tessmold::mainfunc(path("plain.png"), path("plain.vox"), 2, 1, false);
     const fs::path folder = dir / fs::path(u8"Jörg");
@@ -141,7 +137,7 @@ TEST_F(voxfiles, namesBeyondAsciiAreFoundReadAndWritten)
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(tessmold::mainfunc(utf8(picture), utf8(vox), 2, 1, false), utf8(vox));
         EXPECT_TRUE(entryexists(utf8(vox)));
-        EXPECT_EQ(content(vox), readbytes(path("plain.vox"))) << "pass " << pass;
+        EXPECT_EQ(readbytes(vox), readbytes(path("plain.vox"))) << "pass " << pass;
     }
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());

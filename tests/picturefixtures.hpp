@@ -37,6 +37,12 @@ inline void put32le(std::string& b, std::uint32_t v)
     for (int k = 0; k < 4; ++k) b += static_cast<char>(v >> 8 * k & 0xff);
 }
 
+inline void put16be(std::string& b, unsigned v)
+{
+    b += static_cast<char>(v >> 8 & 0xff);
+    b += static_cast<char>(v & 0xff);
+}
+
 inline void put32be(std::string& b, std::uint32_t v)
 {
     for (int k = 3; k >= 0; --k) b += static_cast<char>(v >> 8 * k & 0xff);
@@ -383,12 +389,34 @@ inline std::vector<picturecase> picturecases()
     return cases;
 }
 
+// Files whose headers claim w x h pixels, followed by 100 bytes of data at most: a size is
+// judged from the header, before any pixel is decoded.
+inline std::string pngheaderonly(std::uint32_t w, std::uint32_t h)
+{
+    return pngsignature + ihdr(w, h, 8, 6) + pngchunk("IDAT", zstored(std::string(100, '\0'))) + pngchunk("IEND", "");
+}
+
+inline std::string bmpheaderonly(std::uint32_t w, std::uint32_t h)
+{
+    std::string b = "BM";
+    put32le(b, 154), put32le(b, 0), put32le(b, 54);
+    return b + bitmapinfo(static_cast<int>(w), static_cast<int>(h), 24, 0) + std::string(100, '\0');
+}
+
+inline std::string tgaheaderonly(std::uint32_t w, std::uint32_t h)
+{
+    std::string b(12, '\0');
+    b[2] = 2;  // true colour, uncompressed
+    put16le(b, w), put16le(b, h);
+    b += std::string("\x20\x28", 2);  // 32 bits, top-left, 8 alpha bits
+    return b + std::string(100, '\0');
+}
+
 // Headers of every format that claim n x n pixels, with a few bytes of data or none.
 inline std::vector<std::pair<std::string, std::string>> hugeheaders(std::uint32_t n)
 {
     std::vector<std::pair<std::string, std::string>> h;
-    const std::string pngbomb =
-        pngsignature + ihdr(n, n, 8, 6) + pngchunk("IDAT", zstored(std::string(100, '\0'))) + pngchunk("IEND", "");
+    const std::string pngbomb = pngheaderonly(n, n);
     h.push_back({"PNG", pngbomb});
     {
         std::string jpeg = blockjpeg(halves(16, 8, {1, 2, 3, 255}, {4, 5, 6, 255}), 16, 8, false);
@@ -405,11 +433,7 @@ inline std::vector<std::pair<std::string, std::string>> hugeheaders(std::uint32_
         gif += std::string("\0\x02\x02\x44\x01\0;", 7);
         h.push_back({"GIF", gif});
     }
-    {
-        std::string bmp = "BM";
-        put32le(bmp, 154), put32le(bmp, 0), put32le(bmp, 54);
-        h.push_back({"BMP", bmp + bitmapinfo(static_cast<int>(n), static_cast<int>(n), 24, 0) + std::string(100, '\0')});
-    }
+    h.push_back({"BMP", bmpheaderonly(n, n)});
     {
         std::string tiff = std::string("II*\0\x08\0\0\0", 8);
         const std::uint32_t entries[][3] = {{256, 4, n}, {257, 4, n}, {258, 3, 8},   {259, 3, 1},  {262, 3, 1},
@@ -423,13 +447,7 @@ inline std::vector<std::pair<std::string, std::string>> hugeheaders(std::uint32_
         put32le(tiff, 0);
         h.push_back({"TIFF", tiff + std::string(100, '\0')});
     }
-    {
-        std::string tga(12, '\0');
-        tga[2] = 2;
-        put16le(tga, n), put16le(tga, n);
-        tga += std::string("\x20\x28", 2);
-        h.push_back({"TGA", tga + std::string(100, '\0')});
-    }
+    h.push_back({"TGA", tgaheaderonly(n, n)});
     h.push_back({"PPM", "P6\n" + std::to_string(n) + " " + std::to_string(n) + "\n255\n" + std::string(100, '\0')});
     h.push_back({"ICO holding a PNG", ico(0, 0, pngbomb)});
     {

@@ -22,27 +22,15 @@ convert -size 6x2 xc:red "$work/car.png" || fail "cannot make the picture"
 
 "$gui" &
 pid=$!
-win=$(waitfor findwindow "$title") || fail "no window titled '$title'"
-[ "$(echo "$win" | wc -l)" -eq 1 ] || fail "more than one window titled '$title'"
-eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
+openwindow "$title"
 [ "$WIDTH"x"$HEIGHT" = 1024x800 ] || fail "window is ${WIDTH}x$HEIGHT"
 
-# Clicks at a point a few pixels inside the widget placed at x, y of the window.
-clickat() {
-    xdotool mousemove $((X + $1 + 8)) $((Y + $2 + 6)) click 1
-}
-answer() {  # waits for the box titled $1, presses Return on its focused button, waits until it is gone
-    waitfor findwindow "$1" >/dev/null || fail "no box titled '$1'"
-    xdotool key Return
-    waitfor gone "$1" >/dev/null || fail "box '$1' stays"
-}
-
-clickat 30 25       # path field
+clickat "$pathfield"
 xdotool type --delay 5 "$work/car.png"
-clickat 220 220     # width field
+clickat "$widthfield"
 xdotool type --delay 5 "2"
 xdotool key Return
-clickat 540 110     # "convert vox file"
+clickat "$convertbutton"
 answer convert
 
 vox=$work/car.vox
@@ -52,7 +40,7 @@ vox=$work/car.vox
 
 # Again: the file exists now, so the question comes first; Return answers Yes, its first button.
 printf 'old' >"$vox"
-clickat 540 110
+clickat "$convertbutton"
 answer waring
 answer convert
 [ "$(head -c 4 "$vox")" = "VOX " ] || fail "$vox was not written over"

@@ -36,29 +36,17 @@ cp "$picture" "$work/native/p.png"
 # Started from another folder, with no Tcl variables in the environment: the folder finds its own.
 (cd / && exec env -u TCL_LIBRARY -u TK_LIBRARY -u WINEPATH wine "$work/app/tessmoldgui.exe") &
 pid=$!
-win=$(waitfor findwindow "$title") || fail "no window titled '$title'"
-[ "$(echo "$win" | wc -l)" -eq 1 ] || fail "more than one window titled '$title'"
-eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
-
-clickat() {  # a few pixels inside the widget placed at x, y of the window
-    xdotool mousemove $((X + $1 + 8)) $((Y + $2 + 6)) click 1
-}
-answer() {  # waits for the box titled $1, presses Return on its default button, waits until it is gone
-    local box
-    box=$(waitfor findwindow "$1") || fail "no box titled '$1'"
-    xdotool windowfocus --sync "$box" key Return
-    waitfor gone "$1" >/dev/null || fail "box '$1' stays"
-}
+openwindow "$title"
 
 winpicture="$(winepath -w "$work" 2>/dev/null)\\Jörg\\häus ü.png"
 case "$winpicture" in [A-Z]:\\*) ;; *) fail "no Windows path for $work: $winpicture" ;; esac
-clickat 30 25       # path field
+clickat "$pathfield"
 xdotool type --delay 20 "$winpicture"
-clickat 880 20      # "reload"
-clickat 220 220     # width field
+clickat "$reloadbutton"
+clickat "$widthfield"
 xdotool type --delay 20 "$w1"
 xdotool key Return
-clickat 540 110     # "convert vox file"
+clickat "$convertbutton"
 answer convert
 
 vox="$work/Jörg/häus ü.vox"
@@ -67,7 +55,7 @@ cmp "$vox" "$work/native/p.vox" || fail "$vox differs from the native build's fi
 
 # Again: the file exists now, so the question comes first; Return answers Yes, its first button.
 printf 'old' >"$vox"
-clickat 540 110
+clickat "$convertbutton"
 answer waring
 answer convert
 cmp "$vox" "$work/native/p.vox" || fail "$vox was not written over with the same bytes"

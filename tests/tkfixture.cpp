@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -195,6 +197,17 @@ std::vector<tkwindow::box> tkwindow::boxes()
 }
 
 int tkwindow::pendinganswers() { return std::stoi(eval("llength $::tktest::queue")); }
+
+std::string readbytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writebytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 void writepng(const std::filesystem::path& path, size_t width, size_t height,
               const std::vector<unsigned char>& rgba)

@@ -72,6 +72,12 @@ protected:
     std::filesystem::path dir;  // an empty directory of this test's own, removed afterwards
 };
 
+// The whole content of the file `path`; "" when it cannot be read.
+std::string readbytes(const std::filesystem::path& path);
+
+// Makes the file `path` hold exactly `bytes`.
+void writebytes(const std::filesystem::path& path, const std::string& bytes);
+
 // Writes a PNG picture of `width` x `height` pixels from RGBA bytes, rows from the top.
 void writepng(const std::filesystem::path& path, size_t width, size_t height,
               const std::vector<unsigned char>& rgba);

@@ -9,24 +9,11 @@
 #include <tk.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readbytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writebytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::uint32_t le32(const std::string& b, size_t at)
 {

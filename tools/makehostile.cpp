@@ -40,12 +40,6 @@ std::string filename(std::string name)
     return name;
 }
 
-void put16be(std::string& b, unsigned v)
-{
-    b += static_cast<char>(v >> 8 & 0xff);
-    b += static_cast<char>(v & 0xff);
-}
-
 // Run-length coded 8-bit BMP whose only data is "end of bitmap".
 std::string rlebmpheader(std::uint32_t w, std::uint32_t h)
 {

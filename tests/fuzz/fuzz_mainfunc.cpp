@@ -19,12 +19,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string workdirname()
+{
+    return "fuzz_mainfunc-" + std::to_string(::getpid());
+}
+
+// At the end of a run; after a finding (abort) the directory stays.
+void removeworkdir()
+{
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (!ec) fs::remove_all(tmp / workdirname(), ec);
+}
+
 // A directory of this process's own for the picture and the VOX file.
 const fs::path& workdir()
 {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("fuzz_mainfunc-" + std::to_string(::getpid()));
+        fs::path d = fs::temp_directory_path() / workdirname();
         fs::create_directories(d);
+        std::atexit(removeworkdir);
         return d;
     }();
     return dir;

@@ -23,11 +23,7 @@ wine reg add "$key" /v RelayInclude /t REG_SZ /f /d "$traced" >/dev/null 2>&1 ||
 
 WINEDEBUG=+relay wine "$probe" >"$work/probe.out" 2>"$work/trace" &
 pid=$!
-for _ in $(seq 200); do
-    grep -q '^awareness' "$work/probe.out" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+waitfor grep -a '^awareness' "$work/probe.out" >/dev/null
 awareness=$(tr -d '\r' <"$work/probe.out" | grep '^awareness')
 [ -n "$awareness" ] || fail "the probe did not come up: $(tr -d '\r' <"$work/probe.out")"
 

@@ -42,11 +42,7 @@ drag() {
         moves+=(mousemove $((x0 + (x - x0) * i / 12)) $((y0 + (y - y0) * i / 12)) sleep 0.05)
     done
     xdotool "${moves[@]}" sleep 0.3 mouseup 1 || fail "xdotool failed"
-    for _ in $(seq 100); do
-        kill -0 "$spid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$spid" 2>/dev/null && { kill "$spid"; fail "the drag source did not end"; }
+    waitexit "$spid" || { kill "$spid"; fail "the drag source did not end"; }
     wait "$spid"
     tr -d '\r' <"$work/source.out" | sed -n 2p
 }
