@@ -34,7 +34,7 @@ for target in fuzz_decode fuzz_mainfunc; do
   "$builddir/tests/fuzz/$target" "$corpus" "$builddir/seeds" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$builddir/findings/$target-"
-  left="$(find "$tmp" -mindepth 1 -maxdepth 1 ! -name 'fuzz_mainfunc-*' -print -quit)"
+  left="$(find "$tmp" -mindepth 1 -maxdepth 1 -print -quit)"
   if [ -n "$left" ]; then
     echo "fuzz: $target left files in the temporary directory: $left" >&2
     exit 1

@@ -36,17 +36,26 @@ waitexit() {
 findwindow() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][().*^$]/\\&/g')\$"; }
 gone() { if findwindow "$1" >/dev/null 2>&1; then return 1; else echo gone; fi; }
 
-# Waits for the one window titled $1: sets win to it and X, Y, WIDTH, HEIGHT to its place.
-openwindow() {
-    win=$(waitfor findwindow "$1") || fail "no window titled '$1'"
-    [ "$(echo "$win" | wc -l)" -eq 1 ] || fail "more than one window titled '$1'"
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-}
 # Where the program places its widgets in the window, x y, the same on both systems.
 pathfield="30 25"
 reloadbutton="880 20"
 widthfield="220 220"
 convertbutton="540 110"
+# Waits for the one window titled $1 and its widgets: sets win to it and X, Y, WIDTH, HEIGHT
+# to its place. The window shows before its widgets do, and a click in between lands on the
+# bare window; the white of the path field tells they are there.
+openwindow() {
+    win=$(waitfor findwindow "$1") || fail "no window titled '$1'"
+    [ "$(echo "$win" | wc -l)" -eq 1 ] || fail "more than one window titled '$1'"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    waitfor pathfieldshown >/dev/null || fail "the window titled '$1' shows no path field"
+}
+pathfieldshown() {
+    local x y
+    read -r x y <<<"$pathfield"
+    import -window root -crop "1x1+$((X + x + 8))+$((Y + y + 6))" -depth 8 txt:- 2>/dev/null | grep -q '#FFFFFF' &&
+        echo shown
+}
 # Clicks a few pixels inside the widget placed at "x y" of the window openwindow found.
 clickat() {
     local x y
