@@ -21,6 +21,18 @@ namespace {
 
 class picturefile : public scratch {};
 
+// The message decodergba fails with on `bytes`; a failure of the test when it decodes them.
+std::string decodeerror(const std::string& bytes)
+{
+    try {
+        decodergba(bytes);
+    } catch (const tessmold::error& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "decoded";
+    return "";
+}
+
 // Every raster format named on the allow-list decodes from its content alone.
 TEST_F(picturefile, decodesRasterFormatsFromContent)
 {
@@ -64,12 +76,8 @@ TEST_F(picturefile, refusesWhatIsNoPicture)
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.size());
-        try {
-            decodergba(bytes);
-            ADD_FAILURE() << "decoded";
-        } catch (const tessmold::error& e) {
-            EXPECT_NE(std::string(e.what()).find("not a picture"), std::string::npos) << e.what();
-        }
+        const std::string what = decodeerror(bytes);
+        EXPECT_NE(what.find("not a picture"), std::string::npos) << what;
     }
 }
 
@@ -161,14 +169,10 @@ TEST_F(picturefile, hugeHeadersFailFastAndPlainly)
         for (const auto& [fmt, bytes] : fixtures::hugeheaders(n)) {
             SCOPED_TRACE(fmt + " of " + std::to_string(n) + " x " + std::to_string(n));
             const auto start = std::chrono::steady_clock::now();
-            try {
-                decodergba(bytes);
-                ADD_FAILURE() << "decoded";
-            } catch (const tessmold::error& e) {
-                expectplain(e.what());
-                if (n == 16000) {
-                    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
-                }
+            const std::string what = decodeerror(bytes);
+            expectplain(what);
+            if (n == 16000) {
+                EXPECT_NE(what.find("too large"), std::string::npos) << what;
             }
             EXPECT_LT(secondssince(start), 1.0);
             if (n == 16000) {
@@ -203,12 +207,8 @@ TEST_F(picturefile, decodesUpToSixteenMegapixels)
         {"TGA 16001 x 1", tgaheaderonly(16001, 1)}};  // within the area, a side too long
     for (const auto& [name, header] : larger) {
         SCOPED_TRACE(name);
-        try {
-            decodergba(header);
-            ADD_FAILURE() << "decoded";
-        } catch (const tessmold::error& e) {
-            EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
-        }
+        const std::string what = decodeerror(header);
+        EXPECT_NE(what.find("too large"), std::string::npos) << what;
     }
 }
 
